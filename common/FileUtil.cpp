@@ -1,0 +1,158 @@
+#include "common/FileUtil.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "common/FileList.h"
+#include "common/GeneralError.h"
+#include "common/PathUtil.h"
+#include "platform/ui/Ui.h"
+
+namespace {
+
+// An open descriptor of a regular file, closed on scope exit.
+class ReadableFile {
+ public:
+  explicit ReadableFile(const std::string& path) {
+    auto native = NativePath(path);
+    if (!native) return;
+    fd_ = ::open(native->c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode))) Close();
+  }
+  ~ReadableFile() { Close(); }
+  ReadableFile(const ReadableFile&) = delete;
+  ReadableFile& operator=(const ReadableFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Reads until the buffer is full or the file ends; the number of bytes read.
+  size_t ReadInto(uint8_t* buffer, size_t size) {
+    size_t total = 0;
+    while (total < size) {
+      ssize_t got = ::read(fd_, buffer + total, size - total);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      total += static_cast<size_t>(got);
+    }
+    return total;
+  }
+
+ private:
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int fd_ = -1;
+};
+
+bool WriteAllBytes(int fd, std::span<const uint8_t> data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t put = ::write(fd, data.data() + done, data.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// Writes beside the target and renames over it, so the target is either old or whole.
+bool ReplaceFile(const std::string& path, std::span<const uint8_t> data) {
+  auto native = NativePath(path);
+  if (!native) return false;
+  std::string temp = *native + ".partXXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  bool ok = WriteAllBytes(fd, data);
+  // New files get the usual permissions rather than the private ones of a temporary file.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ok = ::fchmod(fd, 0666 & ~mask) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(temp.c_str(), native->c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) { return ReadableFile(path).IsOpen(); }
+
+uint32_t GetFileSize32(const std::string& path) {
+  auto native = NativePath(path);
+  struct stat info {};
+  if (!native || ::stat(native->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  if (static_cast<uint64_t>(info.st_size) > 0xFFFFFFFFull) {
+    ShowGeneralError(GENE_FILE_SIZE);
+    return 0;
+  }
+  return static_cast<uint32_t>(info.st_size);
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, size_t maxBytes) {
+  data.clear();
+  ReadableFile file(path);
+  if (!file.IsOpen()) {
+    platform::CurrentUi().ShowMessage(path, platform::MessageStyle::Ok);
+    ShowGeneralError(GENE_CANNOT_OPEN);
+    return false;
+  }
+  // Grows in steps so that a file that changes size while it is read is still read whole.
+  constexpr size_t STEP = 1 << 20;
+  while (data.size() < maxBytes) {
+    size_t want = std::min(STEP, maxBytes - data.size());
+    size_t at = data.size();
+    data.resize(at + want);
+    size_t got = file.ReadInto(data.data() + at, want);
+    data.resize(at + got);
+    if (got < want) return true;
+  }
+  uint8_t probe;
+  if (file.ReadInto(&probe, 1) == 0) return true;
+  ShowGeneralError(GENE_DATA_TOO_LARGE);
+  return false;
+}
+
+bool ReadExact(const std::string& path, std::span<uint8_t> buffer) {
+  ReadableFile file(path);
+  if (!file.IsOpen()) {
+    ShowGeneralError(GENE_CANNOT_OPEN);
+    return false;
+  }
+  if (file.ReadInto(buffer.data(), buffer.size()) != buffer.size()) {
+    ShowGeneralError(GENE_DATA_TOO_LARGE);
+    return false;
+  }
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, std::span<const uint8_t> data) {
+  if (ReplaceFile(path, data)) return true;
+  ShowGeneralError(GENE_CANNOT_OPEN);
+  return false;
+}
+
+bool WriteFileQuiet(const std::string& path, std::span<const uint8_t> data) {
+  return ReplaceFile(path, data);
+}
+
+void DeleteFiles(const std::string& pattern) {
+  auto folder = FolderOf(pattern);
+  if (!folder) return;
+  CFileList list(*folder, FileNameOf(pattern), false);
+  for (int i = 0; i < list.Count(); ++i) {
+    if (auto native = NativePath(JoinPath(*folder, list.Name(i)))) {
+      std::error_code ignored;
+      std::filesystem::remove(*native, ignored);
+    }
+  }
+}

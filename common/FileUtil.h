@@ -1,0 +1,37 @@
+#pragma once
+// Whole-file reads and writes for both programs. Paths are code page 932. Failures are shown
+// through the general error table where they happen; callers only see true or false.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <vector>
+
+// True when the path names a file that can be opened for reading (a folder is not a file).
+bool FileExists(const std::string& path);
+
+// The size from the directory entry; 0 for a folder or a missing file. A file of 4 GB or
+// more reports general error 0x0100000D and gives 0.
+uint32_t GetFileSize32(const std::string& path);
+
+// Reads the file into data. When it cannot be opened: a box with the path, then general
+// error 0x01000007, and false. When it holds more than maxBytes: data keeps the first
+// maxBytes, general error 0x0100000A, and false.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data,
+                   size_t maxBytes = std::numeric_limits<size_t>::max());
+
+// Reads exactly buffer.size() bytes. Cannot open: 0x01000007. Fewer bytes: 0x0100000A, and
+// the buffer keeps what was read in front of what it held. False in both cases.
+bool ReadExact(const std::string& path, std::span<uint8_t> buffer);
+
+// Creates or replaces the file with exactly these bytes. The bytes go to a temporary file
+// beside it first, so a failed write leaves the old file as it was. Failure: 0x01000007.
+bool WriteWholeFile(const std::string& path, std::span<const uint8_t> data);
+
+// The same without any message.
+bool WriteFileQuiet(const std::string& path, std::span<const uint8_t> data);
+
+// Deletes the files of the pattern's folder whose names match its wildcard name part.
+void DeleteFiles(const std::string& pattern);

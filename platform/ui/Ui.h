@@ -1,0 +1,66 @@
+#pragma once
+// The one way the core reaches the user: message boxes, questions, file and folder pickers,
+// the colour picker, the beep and the progress title. The GUI, the command-line programs and
+// the tests each install their own implementation. Every text is code page 932.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+enum class MessageStyle {
+  Ok,           // a plain box with an OK button
+  SystemModal,  // the same, kept on top of every window (general errors)
+};
+
+// A file dialog as the programs describe it. The filter is "label|pattern|label|pattern|".
+struct FileDialogRequest {
+  std::string defaultExtension;
+  std::string filter;
+  std::string initialName;
+};
+
+struct FileDialogResult {
+  std::string path;
+  int filterIndex = 1;  // 1-based, as in the filter text
+};
+
+class Ui {
+ public:
+  virtual ~Ui() = default;
+
+  // Blocks until the user has closed the box.
+  virtual void ShowMessage(const std::string& text, MessageStyle style) = 0;
+  // OK/Cancel question; true for OK.
+  virtual bool Question(const std::string& text) = 0;
+  // Nothing when cancelled. The save dialog asks before overwriting.
+  virtual std::optional<FileDialogResult> OpenFileDialog(const FileDialogRequest& request) = 0;
+  virtual std::optional<FileDialogResult> SaveFileDialog(const FileDialogRequest& request) = 0;
+  virtual std::optional<std::string> BrowseFolder(const std::string& initialFolder,
+                                                  const std::string& title) = 0;
+  // Colours are COLORREF (0x00BBGGRR).
+  virtual std::optional<uint32_t> ChooseColour(uint32_t initial) = 0;
+  virtual void Beep(int frequencyHz, int durationMs) = 0;
+  // The window title, which also carries the progress of long work.
+  virtual void SetTitle(const std::string& title) = 0;
+};
+
+// The process-wide service. Until one is installed, a console implementation that answers
+// every question with its safe default is used.
+Ui& CurrentUi();
+void InstallUi(Ui* ui);
+
+// Installs a service for the life of a scope and puts the previous one back afterwards.
+class ScopedUi {
+ public:
+  explicit ScopedUi(Ui& ui);
+  ~ScopedUi();
+  ScopedUi(const ScopedUi&) = delete;
+  ScopedUi& operator=(const ScopedUi&) = delete;
+
+ private:
+  Ui* previous_;
+};
+
+}  // namespace platform

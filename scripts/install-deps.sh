@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs, by Debian package name, everything the build, the programs and the tests need.
+# Safe to run again: packages already present are skipped without touching apt.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  g++ cmake ninja-build pkg-config
+  # libraries
+  qt6-base-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
+  libjpeg62-turbo-dev libpng-dev libgif-dev libfreetype-dev libcurl4-openssl-dev
+  libasound2-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev
+  # run time
+  fonts-ipafont-gothic lame
+  # readers used by the tests
+  ffmpeg zbar-tools sox
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
