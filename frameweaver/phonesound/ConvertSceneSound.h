@@ -1,0 +1,17 @@
+#pragma once
+// Turns a scene's MP3 into the phone sound file a phone Flash movie embeds: MFi for docomo,
+// SMAF for au and SoftBank.
+
+#include <atomic>
+#include <string>
+
+#include "frameweaver/project/FrameweaverSettings.h"
+
+enum class PhoneSoundTarget { Mfi, Smaf };
+
+// Decodes soundFile with the MP3 tool of the settings block into outputPath with ".wav" in
+// place of its extension, prepares it and writes outputPath. True when outputPath was
+// written; failures have been shown to the user. cancel, when given, stops the MP3 tool.
+bool ConvertSceneSound(const std::string& outputPath, const std::string& soundFile,
+                       PhoneSoundTarget target, FrameweaverSettings& settings,
+                       const std::atomic<bool>* cancel = nullptr);
