@@ -1,0 +1,56 @@
+// frameweaver-cli: Frameweaver without windows. Messages go to standard error in UTF-8.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "frameweaver/cli/CliCommands.h"
+#include "platform/text/Cp932.h"
+#include "platform/ui/ConsoleUi.h"
+
+namespace {
+
+constexpr CliCommand COMMANDS[] = {
+    {"list", "PROJECT", "print the scene list of a .fwb or .fwx project", RunListCommand},
+    {"pack", "IN.fwb OUT.fwx", "save a project packed with its pictures and sounds", RunPackCommand},
+    {"unpack", "IN.fwx FOLDER", "extract a packed project and write FOLDER/<name>.fwb", RunUnpackCommand},
+};
+
+void PrintHelp() {
+  std::fputs("usage: frameweaver-cli COMMAND ARGS...\n\ncommands:\n", stdout);
+  for (const CliCommand& command : COMMANDS) {
+    std::printf("  %-10s %-28s %s\n", command.name, command.usage, command.summary);
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> PathArgument(const std::string& utf8) {
+  auto path = platform::Utf8ToCp932(utf8);
+  if (!path) std::fprintf(stderr, "%s: this path has characters code page 932 cannot hold\n", utf8.c_str());
+  return path;
+}
+
+int UsageError(const char* name) {
+  for (const CliCommand& command : COMMANDS) {
+    if (std::strcmp(command.name, name) == 0) {
+      std::fprintf(stderr, "usage: frameweaver-cli %s %s\n", command.name, command.usage);
+    }
+  }
+  return 1;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    PrintHelp();
+    return argc < 2 ? 1 : 0;
+  }
+  platform::ConsoleUi console;
+  platform::ScopedUi scope(console);
+  CliArgs args(argv + 2, argv + argc);
+  for (const CliCommand& command : COMMANDS) {
+    if (std::strcmp(command.name, argv[1]) == 0) return command.run(args);
+  }
+  std::fprintf(stderr, "frameweaver-cli: unknown command '%s' (try --help)\n", argv[1]);
+  return 1;
+}
