@@ -27,7 +27,7 @@ struct SceneData {
 
 static_assert(sizeof(SceneData) == 880, "SceneData is a file record of 880 bytes");
 static_assert(offsetof(SceneData, effect) == 588);
-static_assert(offsetof(SceneData, text) == 608);
+static_assert(offsetof(SceneData, text) == 604);
 static_assert(offsetof(SceneData, fit_mode) == 876);
 
 // The record of a new scene: "名称未設定", 1000 ms, effect 9 for 500 ms, red caption,
