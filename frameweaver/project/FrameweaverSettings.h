@@ -2,6 +2,7 @@
 // Frameweaver's "setup.ini": a raw block of 392 bytes, not a text file.
 
 #include <cstdint>
+#include <string>
 
 struct FrameweaverSettings {
   char mp3_tool_path[260];   // the outside MP3 tool; empty = not chosen
@@ -16,3 +17,7 @@ constexpr const char* WORK_PROJECT_NAME = "work.fwb";
 
 // No tool chosen, server conversion on.
 FrameweaverSettings DefaultFrameweaverSettings();
+
+// Where the settings and the work project live in the program folder.
+std::string SettingsFilePath(const std::string& programFolder);
+std::string WorkProjectPath(const std::string& programFolder);

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   view.Bind(editor);
 
   std::string programFolder = CurrentFolder().value_or(".");
-  std::string work = JoinPath(programFolder, WORK_PROJECT_NAME);
+  std::string work = WorkProjectPath(programFolder);
   if (FileExists(work)) LoadLocalProject(work, *project);
   editor.RefreshSceneList(project->scene_count);
 
