@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 
 #include "common/ByteReader.h"
 #include "common/ByteWriter.h"
@@ -197,6 +198,38 @@ TEST_F(ProjectFilesTest, HostilePackedFilesAreRefused) {
     EXPECT_EQ(sandbox.AllFiles(), (std::vector<std::string>{"in.fwx", "out/.keep"})) << label;
     EXPECT_EQ(current->scene_count, 1) << label;
     EXPECT_EQ(FixedText(current->Scene(0).name), "mine") << label;
+  }
+}
+
+// Random damage of a valid packed file, as a fuzzer would try it: under the sanitizers no
+// read strays, and whatever is accepted lands only inside the chosen folder.
+TEST_F(ProjectFilesTest, RandomlyDamagedPackedFilesNeverWriteOutsideTheFolder) {
+  auto valid = TwoScenePacked();
+  std::mt19937 random(1234);
+  for (int round = 0; round < 300; ++round) {
+    auto bytes = valid;
+    int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits; ++e) {
+      size_t at = random() % bytes.size();
+      switch (random() % 3) {
+        case 0: bytes[at] = static_cast<uint8_t>(random()); break;
+        case 1: bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
+        default: bytes.resize(at + 1); break;
+      }
+    }
+    TempFolder sandbox;
+    sandbox.Write("in.fwx", bytes);
+    sandbox.Write("out/.keep", {});
+    auto current = std::make_unique<ProjectData>();
+    ui_.messages.clear();
+    bool loaded = UnpackProject(sandbox.File("in.fwx"), sandbox.File("out"), *current);
+    for (const std::string& file : sandbox.AllFiles()) {
+      EXPECT_TRUE(file == "in.fwx" || file.rfind("out/", 0) == 0) << file;
+    }
+    if (!loaded) {
+      EXPECT_EQ(sandbox.AllFiles().size(), 2u) << "round " << round;
+      EXPECT_EQ(current->scene_count, 0);
+    }
   }
 }
 
