@@ -1,0 +1,66 @@
+// Combining sounds: Frameweaver lays scene sounds onto its soundtrack, Tonesmith joins the
+// repetitions of its effect chain.
+
+#include <algorithm>
+
+#include "common/WaveSound.h"
+#include "common/WaveSoundSamples.h"
+
+void CWaveSound::OverlayFile(const std::string& path, int32_t offsetMs) {
+  CWaveSound scene(WaveProgram::Frameweaver);
+  if (!scene.Load(path)) return;
+
+  if (format_.channels == 2 && scene.format_.channels == 1) {
+    scene.ToStereo();
+  } else if (format_.channels == 1 && scene.format_.channels == 2) {
+    scene.ToMono();
+  }
+  const uint16_t bits = format_.bits_per_sample;
+  const uint16_t sceneBits = scene.format_.bits_per_sample;
+  if (bits == 16 && sceneBits == 8) {
+    scene.Convert8To16();
+  } else if (bits == 16 && sceneBits == 24) {
+    scene.Convert24To16();
+  } else if (bits == 8 && sceneBits == 16) {
+    scene.Convert16To8();
+  } else if (bits == 8 && sceneBits == 24) {
+    scene.Convert24To16();
+    scene.Convert16To8();
+  }
+  if (scene.format_.channels != format_.channels ||
+      scene.format_.bits_per_sample != format_.bits_per_sample ||
+      scene.format_.block_align != format_.block_align) {
+    ErrorMsg(3);
+    return;
+  }
+  if (scene.format_.sample_rate != format_.sample_rate) scene.Resample(format_.sample_rate);
+  // A scene whose rate could not be matched (a rate of 0 in its file) would play wrongly.
+  if (scene.format_.sample_rate != format_.sample_rate) {
+    ErrorMsg(3);
+    return;
+  }
+
+  const int64_t frame = static_cast<int64_t>(format_.sample_rate) * offsetMs / 1000;
+  const int64_t offset = frame * format_.bits_per_sample / 8 * format_.channels;
+  // A sound placed before the start would be written in front of the track.
+  if (offset < 0) return;
+  const int64_t length = SampleLength();
+  int64_t count = scene.SampleLength();
+  if (offset + count >= length) count = length - offset;
+  if (count <= 0) return;
+  std::copy_n(scene.samples_.begin(), count, samples_.begin() + offset);
+}
+
+void CWaveSound::Append(const CWaveSound& other) {
+  if (!Is16BitMono() || !other.Is16BitMono() ||
+      format_.sample_rate != other.format_.sample_rate) {
+    return;
+  }
+  auto joined = wave_samples::NewSampleBuffer(static_cast<uint64_t>(samples_.size()) +
+                                              other.samples_.size());
+  if (!joined) return;
+  std::copy(samples_.begin(), samples_.end(), joined->begin());
+  std::copy(other.samples_.begin(), other.samples_.end(),
+            joined->begin() + static_cast<std::ptrdiff_t>(samples_.size()));
+  Install(format_, std::move(*joined));
+}

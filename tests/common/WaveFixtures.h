@@ -1,0 +1,147 @@
+#pragma once
+// Small WAV fixtures for the sound tests: RIFF files built chunk by chunk (including broken
+// ones), generated tones, and measurements that do not share code with what they measure.
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "common/ByteWriter.h"
+#include "common/WaveSound.h"
+
+namespace wave_fixtures {
+
+// A RIFF/WAVE file assembled from chunks in the order they are added.
+class RiffBuilder {
+ public:
+  RiffBuilder& Chunk(const std::string& id, const std::vector<uint8_t>& payload) {
+    return ChunkWithSize(id, static_cast<uint32_t>(payload.size()), payload);
+  }
+  // A chunk whose declared size need not match its payload (for damaged files). A pad byte
+  // follows an odd payload, as RIFF wants.
+  RiffBuilder& ChunkWithSize(const std::string& id, uint32_t size,
+                             const std::vector<uint8_t>& payload) {
+    body_.Text(id);
+    body_.LE32(size);
+    body_.Bytes(payload);
+    if (payload.size() % 2) body_.U8(0);
+    return *this;
+  }
+  RiffBuilder& Fmt(uint16_t channels, uint32_t rate, uint16_t bits, size_t extraBytes = 0) {
+    ByteWriter fmt;
+    fmt.LE16(1);
+    fmt.LE16(channels);
+    fmt.LE32(rate);
+    fmt.LE32(rate * channels * bits / 8);
+    fmt.LE16(static_cast<uint16_t>(channels * bits / 8));
+    fmt.LE16(bits);
+    fmt.Zeros(extraBytes);
+    return Chunk("fmt ", fmt.Take());
+  }
+  RiffBuilder& Raw(const std::vector<uint8_t>& bytes) {
+    body_.Bytes(bytes);
+    return *this;
+  }
+  std::vector<uint8_t> Bytes() const {
+    ByteWriter file;
+    file.Text("RIFF");
+    file.LE32(static_cast<uint32_t>(body_.Size() + 4));
+    file.Text("WAVE");
+    file.Bytes(body_.Data());
+    return file.Take();
+  }
+
+ private:
+  ByteWriter body_;
+};
+
+inline std::vector<uint8_t> Le16Bytes(const std::vector<int16_t>& samples) {
+  std::vector<uint8_t> out;
+  for (int16_t s : samples) {
+    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) & 0xFF));
+    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
+  }
+  return out;
+}
+
+inline std::vector<int16_t> Samples16(const CWaveSound& sound) {
+  std::vector<int16_t> out;
+  auto bytes = sound.Samples();
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    out.push_back(static_cast<int16_t>(static_cast<uint16_t>(bytes[i] | (bytes[i + 1] << 8))));
+  }
+  return out;
+}
+
+// A sum of sine tones, amplitude per tone, as 16-bit samples.
+inline std::vector<int16_t> Tones(std::initializer_list<double> frequencies, uint32_t rate,
+                                  size_t frames, double amplitude = 8000.0) {
+  std::vector<int16_t> out(frames);
+  for (size_t i = 0; i < frames; ++i) {
+    double value = 0;
+    for (double f : frequencies) value += amplitude * std::sin(2 * std::numbers::pi * f * i / rate);
+    out[i] = static_cast<int16_t>(std::lround(value));
+  }
+  return out;
+}
+
+inline CWaveSound MonoSound(const std::vector<int16_t>& samples, uint32_t rate = 44100,
+                            WaveProgram program = WaveProgram::Tonesmith) {
+  CWaveSound sound(program);
+  sound.SetSamples(1, rate, 16, Le16Bytes(samples));
+  return sound;
+}
+
+// Relative power of one frequency in a stretch of samples (Goertzel filter).
+inline double PowerAt(const std::vector<int16_t>& s, size_t begin, size_t end, double frequency,
+                      uint32_t rate = 44100) {
+  const double w = 2 * std::numbers::pi * frequency / rate;
+  const double coefficient = 2 * std::cos(w);
+  double q1 = 0, q2 = 0;
+  for (size_t i = begin; i < end; ++i) {
+    double q0 = coefficient * q1 - q2 + s[i];
+    q2 = q1;
+    q1 = q0;
+  }
+  const double n = static_cast<double>(end - begin);
+  return (q1 * q1 + q2 * q2 - coefficient * q1 * q2) / (n * n);
+}
+
+// The frequency with the most power among candidates, over [begin, end).
+inline double StrongestOf(const std::vector<int16_t>& s, size_t begin, size_t end,
+                          const std::vector<double>& candidates) {
+  double best = candidates.front(), bestPower = -1;
+  for (double f : candidates) {
+    double power = PowerAt(s, begin, end, f);
+    if (power > bestPower) {
+      best = f;
+      bestPower = power;
+    }
+  }
+  return best;
+}
+
+// Frequency estimated from rising zero crossings over [begin, end).
+inline double ZeroCrossingFrequency(const std::vector<int16_t>& s, size_t begin, size_t end,
+                                    uint32_t rate = 44100) {
+  size_t first = 0, last = 0, count = 0;
+  for (size_t i = begin + 1; i < end; ++i) {
+    if (s[i - 1] < 0 && s[i] >= 0) {
+      if (count == 0) first = i;
+      last = i;
+      ++count;
+    }
+  }
+  if (count < 2) return 0;
+  return static_cast<double>(count - 1) * rate / static_cast<double>(last - first);
+}
+
+inline double Rms(const std::vector<int16_t>& s, size_t begin, size_t end) {
+  double sum = 0;
+  for (size_t i = begin; i < end; ++i) sum += static_cast<double>(s[i]) * s[i];
+  return end > begin ? std::sqrt(sum / static_cast<double>(end - begin)) : 0;
+}
+
+}  // namespace wave_fixtures
