@@ -1,0 +1,59 @@
+#pragma once
+// The image library of the programs: decodes JPEG, PNG, GIF and BMP file images, encodes
+// JPEG, and reads an image's size, all in memory. Pixels are COLORREF values (0x00BBGGRR),
+// row by row from the top row, as the programs' raster images keep them.
+//
+// Nothing here shows a message: a failure gives nothing back and, when asked, a short
+// reason (ASCII) for the caller's own message.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct PixelImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;  // width * height values, 0x00BBGGRR
+};
+
+struct ImageSize {
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+enum class ImageFormat { Unknown, Jpeg, Png, Gif, Bmp };
+
+// Images larger than this are refused before any pixel memory is taken (a forged header
+// could otherwise ask for gigabytes).
+constexpr int64_t MAX_IMAGE_PIXELS = int64_t{1} << 27;
+
+// The format by the file's signature bytes; the name of the file plays no part.
+ImageFormat SniffImageFormat(std::span<const uint8_t> file);
+
+// Decodes the file image by its signature. A JPEG that ends before its last scan, a GIF
+// without an image, a BMP in a compressed form, a CMYK JPEG: nothing. Transparent pixels of
+// PNG and GIF images come out white.
+std::optional<PixelImage> DecodeImage(std::span<const uint8_t> file, std::string* why = nullptr);
+
+std::optional<PixelImage> DecodeJpeg(std::span<const uint8_t> file, std::string* why = nullptr);
+std::optional<PixelImage> DecodePng(std::span<const uint8_t> file, std::string* why = nullptr);
+std::optional<PixelImage> DecodeGif(std::span<const uint8_t> file, std::string* why = nullptr);
+// 1, 4, 8, 16, 24 and 32 bits per pixel, uncompressed or with bit-field masks, bottom-up or
+// top-down.
+std::optional<PixelImage> DecodeBmp(std::span<const uint8_t> file, std::string* why = nullptr);
+
+// Width and height from the file's header, without decoding the pixels where the format
+// allows it.
+std::optional<ImageSize> ReadImageSize(std::span<const uint8_t> file);
+
+// A baseline JFIF file of the pixels (the high byte of each value is ignored), quality
+// 1..100, 4:2:0 chroma as the library sets by default.
+std::optional<std::vector<uint8_t>> EncodeJpeg(std::span<const uint32_t> pixels, int32_t width,
+                                               int32_t height, int quality,
+                                               std::string* why = nullptr);
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+// PNG through libpng's simplified reader, which handles every bit depth, palette and
+// gamma; alpha is laid over white.
+
+#include <png.h>
+
+#include <algorithm>
+#include <new>
+
+#include "platform/image/ImageCodec.h"
+#include "platform/image/ImageCodecDetail.h"
+
+namespace platform {
+namespace {
+
+class PngReadGuard {
+ public:
+  explicit PngReadGuard(png_image& image) : image_(image) {}
+  ~PngReadGuard() { png_image_free(&image_); }
+  PngReadGuard(const PngReadGuard&) = delete;
+  PngReadGuard& operator=(const PngReadGuard&) = delete;
+
+ private:
+  png_image& image_;
+};
+
+}  // namespace
+
+std::optional<PixelImage> DecodePng(std::span<const uint8_t> file, std::string* why) {
+  using image_detail::Fail;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  PngReadGuard guard(png);
+  if (!png_image_begin_read_from_memory(&png, file.data(), file.size())) {
+    Fail(why, png.message);
+    return std::nullopt;
+  }
+  if (!image_detail::SizeAllowed(png.width, png.height)) {
+    Fail(why, "the picture is too large");
+    return std::nullopt;
+  }
+  // A 16-bit file is taken as it stands (the library would treat it as linear light and
+  // brighten its dark tones) and reduced to 8 bits here, alpha laid over white.
+  bool deep = (png.format & PNG_FORMAT_FLAG_LINEAR) != 0;
+  png.format = deep ? PNG_FORMAT_LINEAR_RGB_ALPHA : PNG_FORMAT_RGB;
+  try {
+    std::vector<uint8_t> samples(PNG_IMAGE_SIZE(png));
+    png_color white{255, 255, 255};
+    if (!png_image_finish_read(&png, deep ? nullptr : &white, samples.data(), 0, nullptr)) {
+      Fail(why, png.message);
+      return std::nullopt;
+    }
+    PixelImage image;
+    image.width = static_cast<int32_t>(png.width);
+    image.height = static_cast<int32_t>(png.height);
+    image.pixels.resize(static_cast<size_t>(png.width) * png.height);
+    if (deep) {
+      const auto* source = reinterpret_cast<const uint16_t*>(samples.data());
+      auto over = [](uint32_t value, uint32_t alpha) {
+        uint32_t composed = (value * alpha + 65535 * (65535 - alpha)) / 65535;
+        return std::min<uint32_t>((composed + 128) >> 8, 255);
+      };
+      for (uint32_t& pixel : image.pixels) {
+        uint32_t alpha = source[3];
+        pixel = image_detail::Colorref(over(source[0], alpha), over(source[1], alpha), over(source[2], alpha));
+        source += 4;
+      }
+    } else {
+      const uint8_t* source = samples.data();
+      for (uint32_t& pixel : image.pixels) {
+        pixel = image_detail::Colorref(source[0], source[1], source[2]);
+        source += 3;
+      }
+    }
+    return image;
+  } catch (const std::bad_alloc&) {
+    Fail(why, "not enough memory for the picture");
+    return std::nullopt;
+  }
+}
+
+}  // namespace platform

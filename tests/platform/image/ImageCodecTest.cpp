@@ -1,0 +1,209 @@
+#include "platform/image/ImageCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/platform/image/ExternalTool.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using platform::PixelImage;
+using testing_support::RunTool;
+using testing_support::TempFolder;
+
+// A smooth picture with some edges, as photos have.
+PixelImage Gradient(int32_t width, int32_t height, bool edges = true) {
+  PixelImage image;
+  image.width = width;
+  image.height = height;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      uint32_t red = static_cast<uint32_t>(x * 255 / (width - 1));
+      uint32_t green = static_cast<uint32_t>(y * 255 / (height - 1));
+      uint32_t blue = edges ? ((x / 8 + y / 8) % 2 ? 200 : 40) : static_cast<uint32_t>((x + y) * 255 / (width + height));
+      image.pixels.push_back(blue << 16 | green << 8 | red);
+    }
+  }
+  return image;
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Reads a binary PPM (P6, maxval 255) or raw RGB24 of a known size.
+PixelImage RgbToImage(const std::vector<uint8_t>& rgb, size_t offset, int32_t width, int32_t height) {
+  PixelImage image{width, height, {}};
+  for (size_t i = offset; i + 2 < rgb.size() && image.pixels.size() < size_t(width) * size_t(height); i += 3) {
+    image.pixels.push_back(uint32_t{rgb[i + 2]} << 16 | uint32_t{rgb[i + 1]} << 8 | rgb[i]);
+  }
+  return image;
+}
+
+PixelImage ReadPpm(const std::vector<uint8_t>& ppm) {
+  std::string head(ppm.begin(), ppm.begin() + std::min<size_t>(ppm.size(), 64));
+  int width = 0, height = 0, maxval = 0, consumed = 0;
+  EXPECT_EQ(std::sscanf(head.c_str(), "P6 %d %d %d%n", &width, &height, &maxval, &consumed), 3);
+  return RgbToImage(ppm, static_cast<size_t>(consumed) + 1, width, height);
+}
+
+void WritePpm(const TempFolder& dir, const std::string& name, const PixelImage& image) {
+  std::string head = "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
+  std::vector<uint8_t> bytes(head.begin(), head.end());
+  for (uint32_t p : image.pixels) {
+    bytes.push_back(static_cast<uint8_t>(p));
+    bytes.push_back(static_cast<uint8_t>(p >> 8));
+    bytes.push_back(static_cast<uint8_t>(p >> 16));
+  }
+  dir.Write(name, bytes);
+}
+
+double MeanChannelDifference(const PixelImage& a, const PixelImage& b) {
+  double total = 0;
+  for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      total += std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF));
+    }
+  }
+  return total / (3.0 * double(a.pixels.size()));
+}
+
+TEST(ImageCodecTest, JpegDecodingGivesTheSamePixelsAsDjpeg) {
+  TempFolder dir;
+  WritePpm(dir, "source.ppm", Gradient(77, 45));
+  // Layouts a user's camera or editor may produce.
+  const std::vector<std::vector<std::string>> variants = {
+      {"-quality", "90"},
+      {"-quality", "100", "-sample", "1x1"},
+      {"-quality", "75", "-sample", "2x1"},
+      {"-progressive"},
+      {"-grayscale"},
+      {"-restart", "1"},
+  };
+  for (const auto& options : variants) {
+    std::vector<std::string> cjpeg = {"cjpeg"};
+    cjpeg.insert(cjpeg.end(), options.begin(), options.end());
+    cjpeg.insert(cjpeg.end(), {"-outfile", dir.File("v.jpg"), dir.File("source.ppm")});
+    ASSERT_EQ(RunTool(cjpeg), 0) << options[0];
+    ASSERT_EQ(RunTool({"djpeg", "-rgb", "-ppm", "-outfile", dir.File("v.ppm"), dir.File("v.jpg")}), 0);
+    auto ours = platform::DecodeJpeg(dir.Read("v.jpg"));
+    ASSERT_TRUE(ours) << options[0];
+    PixelImage reference = ReadPpm(dir.Read("v.ppm"));
+    EXPECT_EQ(ours->width, 77);
+    EXPECT_EQ(ours->height, 45);
+    EXPECT_EQ(ours->pixels, reference.pixels) << options[0];
+  }
+}
+
+TEST(ImageCodecTest, EncodedJpegIsReadByDjpegCloseToTheSource) {
+  TempFolder dir;
+  PixelImage source = Gradient(240, 320, false);
+  auto jpeg = platform::EncodeJpeg(source.pixels, source.width, source.height, 100);
+  ASSERT_TRUE(jpeg);
+  EXPECT_EQ(platform::SniffImageFormat(*jpeg), platform::ImageFormat::Jpeg);
+  dir.Write("out.jpg", *jpeg);
+  ASSERT_EQ(RunTool({"djpeg", "-ppm", "-outfile", dir.File("out.ppm"), dir.File("out.jpg")}), 0);
+  PixelImage decoded = ReadPpm(dir.Read("out.ppm"));
+  ASSERT_EQ(decoded.pixels.size(), source.pixels.size());
+  EXPECT_LT(MeanChannelDifference(decoded, source), 1.0);
+  // The high byte of a pixel (transparency in the raster images) does not reach the file.
+  PixelImage marked = source;
+  for (uint32_t& p : marked.pixels) p |= 0xFF000000;
+  EXPECT_EQ(platform::EncodeJpeg(marked.pixels, marked.width, marked.height, 100), jpeg);
+}
+
+struct FfmpegCase {
+  const char* file;
+  const char* pixelFormat;
+};
+
+TEST(ImageCodecTest, PngGifAndBmpDecodeAsFfmpegDecodesThem) {
+  TempFolder dir;
+  const FfmpegCase cases[] = {
+      {"rgb.png", "rgb24"},    {"rgba.png", "rgba"},     {"grey.png", "gray"},
+      {"pal.png", "pal8"},     {"deep.png", "rgb48be"},  {"pal.gif", "pal8"},
+      {"rgb.bmp", "bgr24"},    {"bgra.bmp", "bgra"},     {"555.bmp", "rgb555le"},
+      {"pal.bmp", "pal8"},     {"mono.bmp", "monob"},
+  };
+  for (const FfmpegCase& c : cases) {
+    ASSERT_EQ(RunTool({"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=37x21",
+                       "-frames:v", "1", "-pix_fmt", c.pixelFormat, dir.File(c.file)}),
+              0)
+        << c.file;
+    ASSERT_EQ(RunTool({"ffmpeg", "-y", "-v", "error", "-i", dir.File(c.file), "-f", "rawvideo",
+                       "-pix_fmt", "rgb24", dir.File("ref.rgb")}),
+              0);
+    std::string why;
+    auto ours = platform::DecodeImage(dir.Read(c.file), &why);
+    ASSERT_TRUE(ours) << c.file << ": " << why;
+    EXPECT_EQ(ours->width, 37);
+    EXPECT_EQ(ours->height, 21);
+    EXPECT_EQ(ours->pixels, RgbToImage(dir.Read("ref.rgb"), 0, 37, 21).pixels) << c.file;
+    auto size = platform::ReadImageSize(dir.Read(c.file));
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 37);
+    EXPECT_EQ(size->height, 21);
+  }
+}
+
+TEST(ImageCodecTest, TransparentPngPixelsComeOutWhite) {
+  TempFolder dir;
+  ASSERT_EQ(RunTool({"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i", "color=c=red@0.0:size=4x4,format=rgba",
+                     "-frames:v", "1", "-pix_fmt", "rgba", dir.File("clear.png")}),
+            0);
+  auto image = platform::DecodePng(dir.Read("clear.png"));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixels, std::vector<uint32_t>(16, 0x00FFFFFF));
+}
+
+TEST(ImageCodecTest, DamagedFilesGiveNothingAndAReason) {
+  PixelImage source = Gradient(64, 64);
+  auto jpeg = *platform::EncodeJpeg(source.pixels, 64, 64, 90);
+  std::vector<uint8_t> halfJpeg(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2));
+  // SOF0 of our own encoder: the height and width follow its length and precision.
+  std::vector<uint8_t> hugeJpeg = jpeg;
+  for (size_t i = 0; i + 8 < hugeJpeg.size(); ++i) {
+    if (hugeJpeg[i] == 0xFF && hugeJpeg[i + 1] == 0xC0) {
+      hugeJpeg[i + 5] = hugeJpeg[i + 7] = 0xFF;
+      break;
+    }
+  }
+  std::vector<uint8_t> bmp = Bytes("BM");
+  bmp.resize(54, 0);
+  bmp[10] = 54;
+  bmp[14] = 40;
+  bmp[18] = bmp[19] = bmp[20] = 0x7F;   // a width near 2^31
+  bmp[22] = 2;
+  bmp[28] = 24;
+  std::vector<uint8_t> gif = Bytes("GIF89a");
+  gif.resize(13, 0);
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
+      {"empty", {}},
+      {"text", Bytes("hello, this is not a picture")},
+      {"truncated JPEG", halfJpeg},
+      {"JPEG header only", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 2)},
+      {"JPEG of 65535 x 65535", hugeJpeg},
+      {"BMP of a huge width", bmp},
+      {"GIF without a picture", gif},
+      {"PNG signature only", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}},
+  };
+  for (const auto& [name, bytes] : cases) {
+    std::string why;
+    EXPECT_FALSE(platform::DecodeImage(bytes, &why)) << name;
+    EXPECT_FALSE(why.empty()) << name;
+  }
+  EXPECT_FALSE(platform::ReadImageSize(Bytes("plain text")));
+  auto size = platform::ReadImageSize(jpeg);
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->width, 64);
+}
+
+TEST(ImageCodecTest, EncoderRefusesSizesThatDoNotMatchThePixels) {
+  std::vector<uint32_t> pixels(10, 0);
+  EXPECT_FALSE(platform::EncodeJpeg(pixels, 3, 4, 100));
+  EXPECT_FALSE(platform::EncodeJpeg({}, 0, 0, 100));
+}
+
+}  // namespace
