@@ -13,7 +13,7 @@ PACKAGES=(
   # run time
   fonts-ipafont-gothic lame
   # readers used by the tests
-  ffmpeg zbar-tools sox
+  ffmpeg zbar-tools sox libjpeg-turbo-progs
 )
 
 missing=()
