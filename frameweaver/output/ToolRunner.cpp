@@ -1,0 +1,147 @@
+#include "frameweaver/output/ToolRunner.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <optional>
+
+#include "common/FileUtil.h"
+#include "common/FixedText.h"
+#include "common/PathUtil.h"
+#include "platform/process/RunProcess.h"
+#include "platform/ui/Ui.h"
+
+namespace {
+
+constexpr const char* ENCODER_NOT_FOUND = "エンコーダが見つかりませんでした。";
+constexpr const char* DECODE_TOOL_PROMPT =
+    "MP3をWAVファイルに変換するための外部プログラムを指定してください。";
+constexpr const char* ENCODE_TOOL_PROMPT =
+    "WAVファイルをMP3に変換するための外部プログラムを指定してください。";
+constexpr const char* NO_SUCH_FILE = "指定されたファイルが存在しません。";
+
+enum class ToolRun { Missing, Failed, Done };
+
+// A path given as an argument word; one beginning with "-" would be read as an option.
+std::string PathWord(const std::string& path) {
+  return !path.empty() && path[0] == '-' ? "./" + path : path;
+}
+
+// What the directory says about a file, to tell a file the tool wrote from one that was
+// already there before it ran.
+struct FileStamp {
+  bool exists = false;
+  struct stat info {};
+};
+
+FileStamp StampOf(const std::string& nativePath) {
+  FileStamp stamp;
+  stamp.exists = ::stat(nativePath.c_str(), &stamp.info) == 0 && S_ISREG(stamp.info.st_mode);
+  return stamp;
+}
+
+bool WasWritten(const FileStamp& before, const FileStamp& after) {
+  if (!after.exists) return false;
+  if (!before.exists) return true;
+  const struct stat& a = before.info;
+  const struct stat& b = after.info;
+  return a.st_dev != b.st_dev || a.st_ino != b.st_ino || a.st_size != b.st_size ||
+         a.st_mtim.tv_sec != b.st_mtim.tv_sec || a.st_mtim.tv_nsec != b.st_mtim.tv_nsec ||
+         a.st_ctim.tv_sec != b.st_ctim.tv_sec || a.st_ctim.tv_nsec != b.st_ctim.tv_nsec;
+}
+
+void ShowEncoderNotFound() {
+  platform::CurrentUi().ShowMessage(ENCODER_NOT_FOUND, platform::MessageStyle::SystemModal);
+}
+
+ToolRun RunToolFor(const std::string& toolPath, const ToolArguments& arguments,
+                   const std::string& expectedOutput, const std::atomic<bool>* cancel) {
+  if (!FileExists(toolPath)) {
+    ShowEncoderNotFound();
+    return ToolRun::Missing;
+  }
+  auto tool = NativePath(toolPath);
+  auto output = NativePath(expectedOutput);
+  if (!tool || !output) return ToolRun::Failed;
+  std::vector<std::string> words;
+  for (const std::string& argument : arguments) {
+    auto word = NativePath(argument);
+    if (!word) return ToolRun::Failed;
+    words.push_back(std::move(*word));
+  }
+
+  FileStamp before = StampOf(*output);
+  platform::ProcessOptions options;
+  options.cancel = cancel;  // no time limit: the callers go on with what the tool wrote
+  platform::ProcessResult result = platform::RunProcess(*tool, words, options);
+  if (result.end == platform::ProcessEnd::NotStarted) {
+    // A file that is there but cannot be run is no tool either.
+    ShowEncoderNotFound();
+    return ToolRun::Missing;
+  }
+  bool written = WasWritten(before, StampOf(*output));
+  if (result.EndedNormally() && written) return ToolRun::Done;
+  if (written) ::unlink(output->c_str());  // what a failed or stopped tool left half-written
+  return ToolRun::Failed;
+}
+
+bool RunMp3Tool(const char* prompt, const ToolArguments& arguments,
+                const std::string& expectedOutput, FrameweaverSettings& settings,
+                const std::atomic<bool>* cancel) {
+  std::string tool = FixedText(settings.mp3_tool_path);
+  if (tool.empty()) {
+    platform::Ui& ui = platform::CurrentUi();
+    ui.ShowMessage(prompt, platform::MessageStyle::Ok);
+    auto picked = ui.OpenFileDialog({"", MP3_TOOL_FILTER, ""});
+    if (!picked || picked->path.empty()) {
+      ui.ShowMessage(NO_SUCH_FILE, platform::MessageStyle::Ok);
+      return false;
+    }
+    tool = picked->path;
+    // A path too long for the block is used this once rather than kept cut short.
+    if (tool.size() < sizeof(settings.mp3_tool_path)) SetFixedText(settings.mp3_tool_path, tool);
+  }
+  ToolRun run = RunToolFor(tool, arguments, expectedOutput, cancel);
+  if (run == ToolRun::Missing) std::memset(settings.mp3_tool_path, 0, sizeof(settings.mp3_tool_path));
+  return run == ToolRun::Done;
+}
+
+}  // namespace
+
+bool RunTool(const std::string& toolPath, const ToolArguments& arguments,
+             const std::string& expectedOutput, const std::atomic<bool>* cancel) {
+  return RunToolFor(toolPath, arguments, expectedOutput, cancel) == ToolRun::Done;
+}
+
+ToolArguments DecodeMp3Arguments(const std::string& mp3Path, const std::string& wavPath) {
+  return {"--decode", PathWord(mp3Path), PathWord(wavPath)};
+}
+
+ToolArguments EncodeMp3Arguments(const std::string& wavPath, const std::string& mp3Path) {
+  return {PathWord(wavPath), PathWord(mp3Path)};
+}
+
+ToolArguments AviToWmvArguments(const std::string& aviPath, const std::string& wmvPath,
+                                int width, int height) {
+  return {PathWord(aviPath), PathWord(wmvPath), std::to_string(width), std::to_string(height),
+          std::to_string(width), std::to_string(height)};
+}
+
+bool DecodeMp3(const std::string& mp3Path, const std::string& wavPath,
+               FrameweaverSettings& settings, const std::atomic<bool>* cancel) {
+  return RunMp3Tool(DECODE_TOOL_PROMPT, DecodeMp3Arguments(mp3Path, wavPath), wavPath, settings,
+                    cancel);
+}
+
+bool EncodeMp3(const std::string& wavPath, const std::string& mp3Path,
+               FrameweaverSettings& settings, const std::atomic<bool>* cancel) {
+  return RunMp3Tool(ENCODE_TOOL_PROMPT, EncodeMp3Arguments(wavPath, mp3Path), mp3Path, settings,
+                    cancel);
+}
+
+bool ConvertAviToWmv(const std::string& aviPath, const std::string& wmvPath, int width,
+                     int height, const std::atomic<bool>* cancel) {
+  std::string tool = JoinPath(CurrentFolder().value_or(""), REELPRESS_NAME);
+  return RunTool(tool, AviToWmvArguments(aviPath, wmvPath, width, height), wmvPath, cancel);
+}
