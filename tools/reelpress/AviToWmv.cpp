@@ -1,0 +1,415 @@
+#include "tools/reelpress/AviToWmv.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+struct InputCloser {
+  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct OutputFreer {
+  void operator()(AVFormatContext* context) const {
+    if (context->pb) avio_closep(&context->pb);
+    avformat_free_context(context);
+  }
+};
+struct CodecFreer {
+  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameFreer {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFreer {
+  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct ScalerFreer {
+  void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
+};
+struct ResamplerFreer {
+  void operator()(SwrContext* resampler) const { swr_free(&resampler); }
+};
+struct FifoFreer {
+  void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
+};
+
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
+using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
+
+// A fixed quantiser keeps the intermediate WMV sharp whatever the picture size.
+constexpr int VIDEO_QUANTISER = 3;
+constexpr int VIDEO_KEY_INTERVAL = 12;
+constexpr int64_t AUDIO_BIT_RATE_PER_CHANNEL = 64000;
+constexpr int MAX_AUDIO_RATE = 48000;  // the WMA encoder's limit
+constexpr AVRational DEFAULT_FRAME_RATE = {12, 1};
+
+std::string AvError(const std::string& what, int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof(text));
+  return what + ": " + text;
+}
+
+struct InputStream {
+  int index = -1;
+  AVStream* stream = nullptr;
+  CodecPtr decoder;
+  int64_t decoded = 0;
+};
+
+class WmvConverter {
+ public:
+  explicit WmvConverter(const WmvRequest& request) : request_(request) {}
+
+  bool Run(const std::string& writePath) {
+    return OpenInput() && OpenOutput(writePath) && Convert() && Finish();
+  }
+
+  std::string problem;
+
+ private:
+  bool Fail(std::string why) {
+    problem = std::move(why);
+    return false;
+  }
+
+  bool OpenInput() {
+    AVDictionary* options = nullptr;
+    // Only local files: a reference file must not make us fetch from elsewhere.
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext* raw = nullptr;
+    int opened = avformat_open_input(&raw, request_.inputPath.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened == AVERROR_INVALIDDATA) return Fail(request_.inputPath + ": not a video file this program can read");
+    if (opened < 0) return Fail(AvError(request_.inputPath, opened));
+    input_.reset(raw);
+    if (avformat_find_stream_info(raw, nullptr) < 0) {
+      return Fail(request_.inputPath + ": not a video file this program can read");
+    }
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+      AVStream* stream = raw->streams[i];
+      AVMediaType type = stream->codecpar->codec_type;
+      if (type == AVMEDIA_TYPE_VIDEO && video_.index < 0 &&
+          !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+        video_.index = static_cast<int>(i);
+        video_.stream = stream;
+      } else if (type == AVMEDIA_TYPE_AUDIO && audio_.index < 0) {
+        audio_.index = static_cast<int>(i);
+        audio_.stream = stream;
+      } else {
+        stream->discard = AVDISCARD_ALL;
+      }
+    }
+    if (video_.index < 0) return Fail(request_.inputPath + ": the file has no video");
+    if (!OpenDecoder(video_)) return Fail(request_.inputPath + ": the video cannot be decoded");
+    if (audio_.index >= 0 && !OpenDecoder(audio_)) {
+      return Fail(request_.inputPath + ": the sound cannot be decoded");
+    }
+    return true;
+  }
+
+  static bool OpenDecoder(InputStream& in) {
+    const AVCodec* codec = avcodec_find_decoder(in.stream->codecpar->codec_id);
+    if (!codec) return false;
+    in.decoder.reset(avcodec_alloc_context3(codec));
+    if (!in.decoder || avcodec_parameters_to_context(in.decoder.get(), in.stream->codecpar) < 0) {
+      return false;
+    }
+    in.decoder->pkt_timebase = in.stream->time_base;
+    return avcodec_open2(in.decoder.get(), codec, nullptr) >= 0;
+  }
+
+  bool OpenOutput(const std::string& writePath) {
+    AVFormatContext* raw = nullptr;
+    if (avformat_alloc_output_context2(&raw, nullptr, "asf", nullptr) < 0 || !raw) {
+      return Fail("the ASF writer is not available");
+    }
+    output_.reset(raw);
+    if (!OpenVideoEncoder()) return false;
+    if (audio_.index >= 0 && !OpenAudioEncoder()) return false;
+    int opened = avio_open(&raw->pb, writePath.c_str(), AVIO_FLAG_WRITE);
+    if (opened < 0) return Fail(AvError(request_.outputPath, opened));
+    // The WMA encoder stamps its first packet before zero (its start-up delay). Left as it
+    // is, so that the pictures start at zero instead of everything being moved later.
+    raw->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
+    int written = avformat_write_header(raw, nullptr);
+    if (written < 0) return Fail(AvError(request_.outputPath, written));
+    return true;
+  }
+
+  AVStream* NewStream(AVCodecContext* encoder) {
+    AVStream* stream = avformat_new_stream(output_.get(), nullptr);
+    if (!stream || avcodec_parameters_from_context(stream->codecpar, encoder) < 0) return nullptr;
+    stream->time_base = encoder->time_base;
+    return stream;
+  }
+
+  bool OpenVideoEncoder() {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_WMV2);
+    if (!codec) return Fail("the WMV2 encoder is not available");
+    videoEncoder_.reset(avcodec_alloc_context3(codec));
+    if (!videoEncoder_) return Fail("out of memory");
+    AVRational rate = video_.stream->avg_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0) rate = video_.stream->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0) rate = DEFAULT_FRAME_RATE;
+    AVCodecContext* c = videoEncoder_.get();
+    c->width = request_.width;
+    c->height = request_.height;
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->time_base = av_inv_q(rate);
+    c->framerate = rate;
+    c->gop_size = VIDEO_KEY_INTERVAL;
+    c->flags |= AV_CODEC_FLAG_QSCALE;
+    c->global_quality = FF_QP2LAMBDA * VIDEO_QUANTISER;
+    if (output_->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int opened = avcodec_open2(c, codec, nullptr);
+    if (opened < 0) return Fail(AvError("opening the WMV2 encoder", opened));
+    videoOut_ = NewStream(c);
+    if (!videoOut_) return Fail("out of memory");
+    picture_.reset(av_frame_alloc());
+    if (!picture_) return Fail("out of memory");
+    picture_->format = c->pix_fmt;
+    picture_->width = c->width;
+    picture_->height = c->height;
+    if (av_frame_get_buffer(picture_.get(), 0) < 0) return Fail("out of memory");
+    return true;
+  }
+
+  bool OpenAudioEncoder() {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_WMAV2);
+    if (!codec) return Fail("the WMA encoder is not available");
+    audioEncoder_.reset(avcodec_alloc_context3(codec));
+    if (!audioEncoder_) return Fail("out of memory");
+    const AVCodecContext* in = audio_.decoder.get();
+    AVCodecContext* c = audioEncoder_.get();
+    int channels = in->ch_layout.nb_channels >= 2 ? 2 : 1;
+    av_channel_layout_default(&c->ch_layout, channels);
+    c->sample_rate = in->sample_rate > 0 && in->sample_rate <= MAX_AUDIO_RATE ? in->sample_rate : 44100;
+    c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    c->bit_rate = AUDIO_BIT_RATE_PER_CHANNEL * channels;
+    c->time_base = AVRational{1, c->sample_rate};
+    if (output_->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int opened = avcodec_open2(c, codec, nullptr);
+    if (opened < 0) return Fail(AvError("opening the WMA encoder", opened));
+    audioOut_ = NewStream(c);
+    if (!audioOut_) return Fail("out of memory");
+
+    SwrContext* resampler = nullptr;
+    AVChannelLayout inLayout{};
+    if (in->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+      av_channel_layout_default(&inLayout, in->ch_layout.nb_channels);
+    } else {
+      av_channel_layout_copy(&inLayout, &in->ch_layout);
+    }
+    int made = swr_alloc_set_opts2(&resampler, &c->ch_layout, c->sample_fmt, c->sample_rate,
+                                   &inLayout, in->sample_fmt, in->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&inLayout);
+    resampler_.reset(resampler);
+    if (made < 0 || swr_init(resampler) < 0) return Fail("the sound format cannot be converted");
+    fifo_.reset(av_audio_fifo_alloc(c->sample_fmt, channels, c->frame_size > 0 ? c->frame_size : 2048));
+    sound_.reset(av_frame_alloc());
+    if (!fifo_ || !sound_) return Fail("out of memory");
+    return true;
+  }
+
+  bool Convert() {
+    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    frame_.reset(av_frame_alloc());
+    if (!packet || !frame_) return Fail("out of memory");
+    for (;;) {
+      int read = av_read_frame(input_.get(), packet.get());
+      if (read == AVERROR_EOF) break;
+      if (read < 0) return Fail(AvError("reading " + request_.inputPath, read));
+      bool ok = true;
+      if (packet->stream_index == video_.index) {
+        ok = Decode(video_, packet.get());
+      } else if (packet->stream_index == audio_.index) {
+        ok = Decode(audio_, packet.get());
+      }
+      av_packet_unref(packet.get());
+      if (!ok) return false;
+    }
+    if (!Decode(video_, nullptr)) return false;
+    if (audio_.index >= 0 && !Decode(audio_, nullptr)) return false;
+    int64_t declared = video_.stream->nb_frames;
+    if (declared > 0 && video_.decoded < declared) {
+      return Fail(request_.inputPath + ": the file is cut short (" + std::to_string(video_.decoded) +
+                  " of " + std::to_string(declared) + " pictures)");
+    }
+    if (!EncodeVideo(nullptr)) return false;
+    return audio_.index < 0 || (FlushSound() && Encode(audioEncoder_.get(), nullptr, audioOut_));
+  }
+
+  // Sends one packet (nothing: the end) and handles every frame that comes out.
+  bool Decode(InputStream& in, const AVPacket* packet) {
+    int sent = avcodec_send_packet(in.decoder.get(), packet);
+    if (sent < 0 && sent != AVERROR_EOF) return Fail(request_.inputPath + ": the file is damaged");
+    for (;;) {
+      int got = avcodec_receive_frame(in.decoder.get(), frame_.get());
+      if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
+      if (got < 0) return Fail(request_.inputPath + ": the file is damaged");
+      ++in.decoded;
+      bool ok = &in == &video_ ? TakePicture() : TakeSound();
+      av_frame_unref(frame_.get());
+      if (!ok) return false;
+    }
+  }
+
+  bool TakePicture() {
+    AVFrame* in = frame_.get();
+    scaler_.reset(sws_getCachedContext(scaler_.release(), in->width, in->height,
+                                       static_cast<AVPixelFormat>(in->format), picture_->width,
+                                       picture_->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
+                                       nullptr, nullptr));
+    if (!scaler_) return Fail("the pictures cannot be converted");
+    if (av_frame_make_writable(picture_.get()) < 0) return Fail("out of memory");
+    sws_scale(scaler_.get(), in->data, in->linesize, 0, in->height, picture_->data, picture_->linesize);
+
+    int64_t stamp = in->best_effort_timestamp;
+    int64_t pts = nextPicturePts_;
+    if (stamp != AV_NOPTS_VALUE) {
+      int64_t start = video_.stream->start_time != AV_NOPTS_VALUE ? video_.stream->start_time : 0;
+      pts = av_rescale_q(stamp - start, video_.stream->time_base, videoEncoder_->time_base);
+    }
+    if (pts < nextPicturePts_) pts = nextPicturePts_;  // the encoder needs rising stamps
+    picture_->pts = pts;
+    nextPicturePts_ = pts + 1;
+    return EncodeVideo(picture_.get());
+  }
+
+  bool EncodeVideo(const AVFrame* picture) { return Encode(videoEncoder_.get(), picture, videoOut_); }
+
+  bool TakeSound() {
+    return Resample(const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
+  }
+
+  // Converts count input samples (none: what the resampler still holds) into sound_.
+  bool Resample(const uint8_t** samples, int count) {
+    AVCodecContext* c = audioEncoder_.get();
+    av_frame_unref(sound_.get());
+    sound_->format = c->sample_fmt;
+    sound_->sample_rate = c->sample_rate;
+    sound_->nb_samples = swr_get_out_samples(resampler_.get(), count);
+    av_channel_layout_copy(&sound_->ch_layout, &c->ch_layout);
+    if (sound_->nb_samples <= 0) return true;
+    if (av_frame_get_buffer(sound_.get(), 0) < 0) return Fail("out of memory");
+    int converted = swr_convert(resampler_.get(), sound_->data, sound_->nb_samples, samples, count);
+    if (converted < 0) return Fail(AvError("converting the sound", converted));
+    sound_->nb_samples = converted;
+    return QueueSound();
+  }
+
+  bool QueueSound() {
+    int queued = av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(sound_->data), sound_->nb_samples);
+    if (queued < sound_->nb_samples) {
+      return Fail("out of memory");
+    }
+    return EncodeQueuedSound(false);
+  }
+
+  // Whatever the resampler still holds, then the last part frame padded with silence.
+  bool FlushSound() { return Resample(nullptr, 0) && EncodeQueuedSound(true); }
+
+  bool EncodeQueuedSound(bool last) {
+    AVCodecContext* c = audioEncoder_.get();
+    int frameSize = c->frame_size;
+    while (av_audio_fifo_size(fifo_.get()) >= frameSize || (last && av_audio_fifo_size(fifo_.get()) > 0)) {
+      FramePtr chunk(av_frame_alloc());
+      if (!chunk) return Fail("out of memory");
+      chunk->format = c->sample_fmt;
+      chunk->sample_rate = c->sample_rate;
+      chunk->nb_samples = frameSize;
+      av_channel_layout_copy(&chunk->ch_layout, &c->ch_layout);
+      if (av_frame_get_buffer(chunk.get(), 0) < 0) return Fail("out of memory");
+      av_samples_set_silence(chunk->data, 0, frameSize, c->ch_layout.nb_channels, c->sample_fmt);
+      av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(chunk->data), frameSize);
+      chunk->pts = soundSamples_;
+      soundSamples_ += frameSize;
+      if (!Encode(c, chunk.get(), audioOut_)) return false;
+    }
+    return true;
+  }
+
+  // Sends one frame (nothing: the end) and writes every packet that comes out.
+  bool Encode(AVCodecContext* encoder, const AVFrame* frame, AVStream* stream) {
+    int sent = avcodec_send_frame(encoder, frame);
+    if (sent < 0) return Fail(AvError("encoding", sent));
+    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    if (!packet) return Fail("out of memory");
+    for (;;) {
+      int got = avcodec_receive_packet(encoder, packet.get());
+      if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
+      if (got < 0) return Fail(AvError("encoding", got));
+      av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      int written = av_interleaved_write_frame(output_.get(), packet.get());
+      if (written < 0) return Fail(AvError("writing " + request_.outputPath, written));
+    }
+  }
+
+  bool Finish() {
+    int done = av_write_trailer(output_.get());
+    if (done < 0) return Fail(AvError("writing " + request_.outputPath, done));
+    int closed = avio_closep(&output_->pb);
+    if (closed < 0) return Fail(AvError("writing " + request_.outputPath, closed));
+    return true;
+  }
+
+  const WmvRequest& request_;
+  std::unique_ptr<AVFormatContext, InputCloser> input_;
+  std::unique_ptr<AVFormatContext, OutputFreer> output_;
+  InputStream video_;
+  InputStream audio_;
+  CodecPtr videoEncoder_;
+  CodecPtr audioEncoder_;
+  AVStream* videoOut_ = nullptr;
+  AVStream* audioOut_ = nullptr;
+  FramePtr frame_;
+  FramePtr picture_;
+  FramePtr sound_;
+  std::unique_ptr<SwsContext, ScalerFreer> scaler_;
+  std::unique_ptr<SwrContext, ResamplerFreer> resampler_;
+  std::unique_ptr<AVAudioFifo, FifoFreer> fifo_;
+  int64_t nextPicturePts_ = 0;
+  int64_t soundSamples_ = 0;
+};
+
+}  // namespace
+
+bool ConvertToWmv(const WmvRequest& request, std::string& problem) {
+  // Written under a name of its own beside the target and renamed when complete, so that a
+  // failed run never leaves a part file under the name the caller waits for.
+  std::string temp = request.outputPath + ".partXXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    problem = request.outputPath + ": " + std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  bool ok;
+  {
+    WmvConverter converter(request);
+    ok = converter.Run(temp);
+    problem = converter.problem;
+  }
+  if (ok && std::rename(temp.c_str(), request.outputPath.c_str()) != 0) {
+    problem = request.outputPath + ": " + std::strerror(errno);
+    ok = false;
+  }
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
