@@ -1,0 +1,128 @@
+// Runs the built tonesmith-cli and reads what it writes with sox, a reader nobody here wrote.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+#include "tests/common/WaveFixtures.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+// The console writes UTF-8, while narrow literals here are code page 932.
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+using testing_support::TempFolder;
+using wave_fixtures::Le16Bytes;
+using wave_fixtures::RiffBuilder;
+using wave_fixtures::Tones;
+
+class TonesmithCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Two seconds of 330 Hz, 16-bit mono at 44100 Hz: the working format, so the range and
+    // the expected lengths are in the input's own frames.
+    dir_.Write("in.wav", RiffBuilder().Fmt(1, 44100, 16).Chunk("data", Le16Bytes(Tones({330}, 44100, 88200))).Bytes());
+  }
+
+  // Exit code of tonesmith-cli with these arguments; its standard error in errors_.
+  int Run(const std::string& arguments) {
+    std::string command = "\"" TONESMITH_CLI "\" " + arguments + " 2> \"" + dir_.File("errors.txt") + "\"";
+    int status = std::system(command.c_str());
+    auto bytes = dir_.Read("errors.txt");
+    errors_.assign(bytes.begin(), bytes.end());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  struct SoxInfo {
+    int channels = 0, rate = 0, bits = 0;
+    long samples = -1;
+  };
+  SoxInfo Info(const std::string& name) {
+    std::string command = "sox --i \"" + dir_.File(name) + "\" > \"" + dir_.File("info.txt") + "\" 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    auto bytes = dir_.Read("info.txt");
+    std::string text(bytes.begin(), bytes.end());
+    SoxInfo info;
+    std::smatch m;
+    if (std::regex_search(text, m, std::regex(R"(Channels\s*:\s*(\d+))"))) info.channels = std::stoi(m[1]);
+    if (std::regex_search(text, m, std::regex(R"(Sample Rate\s*:\s*(\d+))"))) info.rate = std::stoi(m[1]);
+    if (std::regex_search(text, m, std::regex(R"(Precision\s*:\s*(\d+)-bit)"))) info.bits = std::stoi(m[1]);
+    if (std::regex_search(text, m, std::regex(R"(= (\d+) samples)"))) info.samples = std::stol(m[1]);
+    return info;
+  }
+
+  std::string In() const { return "\"" + dir_.File("in.wav") + "\""; }
+  std::string Out() const { return "\"" + dir_.File("out.wav") + "\""; }
+
+  TempFolder dir_;
+  std::string errors_;
+};
+
+TEST_F(TonesmithCliTest, EveryWrittenFileIsReadBySoxWithTheExpectedFormatAndLength) {
+  struct Case {
+    const char* flags;
+    long samples;
+    long tolerance;  // the time stretch may overshoot by a period
+  };
+  const Case cases[] = {
+      {"", 88200, 0},
+      {"--reverse --eq mid", 88200, 0},
+      {"--range 1000:45100", 44100, 0},
+      {"--range 88000:0 --eq low", 200, 0},
+      {"--reverb weak", 88200 + 4410, 0},
+      {"--reverb strong --repeat 2 --pattern 3", 2 * 88200 + 8820, 0},
+      {"--repeat 6 --pattern 1 --eq high", 6 * 88200, 0},
+      {"--pitch 1200", 88200, 250},
+      {"--pitch -700 --length 50", 44100, 250},
+      {"--length 200 --repeat 3 --pattern 0 --reverb strong", 3 * 176400 + 8820, 3 * 900},
+      {"--pitch 300 --length 120 --repeat 3 --pattern 4 --eq mid --reverb weak", 3 * 105840 + 4410, 3 * 900},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    ASSERT_EQ(Run(In() + " " + Out() + " " + c.flags), 0) << errors_;
+    EXPECT_EQ(errors_, "");
+    SoxInfo info = Info("out.wav");
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.rate, 44100);
+    EXPECT_EQ(info.bits, 16);
+    EXPECT_NEAR(info.samples, c.samples, c.tolerance);
+  }
+}
+
+TEST_F(TonesmithCliTest, OutOfRangeFlagsAreRefusedNamingTheAllowedRange) {
+  struct Case {
+    const char* flags;
+    const char* allowed;
+  };
+  const Case cases[] = {
+      {"--pitch 1201", "from -1200 to 1200"},     {"--pitch -1201", "from -1200 to 1200"},
+      {"--pitch 1.5", "from -1200 to 1200"},      {"--length 49", "from 50 to 200"},
+      {"--length 201", "from 50 to 200"},         {"--repeat 0", "from 1 to 6"},
+      {"--repeat 7", "from 1 to 6"},              {"--pattern 5", "from 0 to 4"},
+      {"--pattern -1", "from 0 to 4"},            {"--eq loud", "none, low, mid or high"},
+      {"--reverb wet", "none, weak or strong"},   {"--range 5:5", "0 <= START < END"},
+      {"--range 7", "0 <= START < END"},          {"--range 0:88201", "0 <= START < END <= 88200"},
+      {"--range 88200:0", "0 <= START < END <= 88200"}, {"--pitch", "needs a value"},
+      {"--louder 3", "unknown flag"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    EXPECT_EQ(Run(In() + " " + Out() + " " + c.flags), 1);
+    EXPECT_NE(errors_.find(c.allowed), std::string::npos) << errors_;
+    EXPECT_FALSE(dir_.Has("out.wav"));
+  }
+}
+
+TEST_F(TonesmithCliTest, AnUnusableSoundIsRefusedWithTheEditorsMessageAndNothingIsWritten) {
+  dir_.Write("wide.wav", RiffBuilder().Fmt(1, 44100, 24).Chunk("data", std::vector<uint8_t>(300, 1)).Bytes());
+  EXPECT_EQ(Run("\"" + dir_.File("wide.wav") + "\" " + Out()), 1);
+  EXPECT_EQ(errors_, Utf8(u8"処理できないＷＡＶファイルです。\n"));
+  EXPECT_FALSE(dir_.Has("out.wav"));
+
+  EXPECT_EQ(Run(In() + " \"" + dir_.File("no/folder/out.wav") + "\""), 1);
+  EXPECT_NE(errors_.find(Utf8(u8"ファイルが開けませんでした。")), std::string::npos);
+}
+
+}  // namespace
