@@ -40,6 +40,7 @@ struct WalkCase {
   std::vector<const char*> after;   // chunks between "fmt " and "data"
   std::vector<const char*> tonesmithTags;
   std::vector<const char*> frameweaverTags;
+  size_t fmtExtra = 0;  // bytes of the fmt chunk beyond the 16 of PCM
 };
 
 TEST_F(WaveSoundReadWriteTest, ChunkWalksOfBothProgramsStepOverOrReportTheRightChunks) {
@@ -59,13 +60,14 @@ TEST_F(WaveSoundReadWriteTest, ChunkWalksOfBothProgramsStepOverOrReportTheRightC
       {"known chunks after an unknown one are reported", {}, {"LIST", "PAD "}, {"LIST", "PAD "},
        {"LIST", "PAD "}},
       {"a chunk twice in Tonesmith", {}, {"bext", "bext"}, {"bext"}, {}},
+      {"fmt of 18 bytes and fact of 4", {}, {"fact"}, {}, {}, 2},
   };
   for (const WalkCase& c : cases) {
     SCOPED_TRACE(c.name);
     RiffBuilder riff;
     for (const char* id : c.before) riff.Chunk(id, {9, 9, 9});  // odd: a pad byte follows
-    riff.Fmt(1, 8000, 16);
-    for (const char* id : c.after) riff.Chunk(id, {7, 7, 7, 7, 7});
+    riff.Fmt(1, 8000, 16, c.fmtExtra);
+    for (const char* id : c.after) riff.Chunk(id, std::string(id) == "fact" ? std::vector<uint8_t>{7, 7, 7, 7} : std::vector<uint8_t>{7, 7, 7, 7, 7});
     riff.Chunk("data", SAMPLES);
     for (WaveProgram program : {WaveProgram::Tonesmith, WaveProgram::Frameweaver}) {
       CWaveSound sound(program);
