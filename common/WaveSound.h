@@ -123,8 +123,8 @@ class CWaveSound {
   // Sample length / block align; 0 when the block align is 0.
   uint32_t Frames() const;
   bool HasSamples() const { return !samples_.empty(); }
-  // 1 or 2 channels of 8 or 16 bits whose block align and byte rate agree with them, at a
-  // rate above 0: the formats every operation handles.
+  // 1 or 2 channels of 8 or 16 bits with the block align they imply, at a rate above 0:
+  // the formats every operation handles.
   bool IsWellFormedPcm() const;
   bool Is16BitMono() const;
 
