@@ -1,0 +1,27 @@
+#include "frameweaver/swf/SwfTransitions.h"
+
+TransitionResult WriteFadeTransition(SwfPictureWriter& pictures, const MoviePicture& picture,
+                                     const TransitionState& state) {
+  CSwfBuilder& builder = pictures.Builder();
+  if (state.stageDepth != 0) builder.RemoveObject(state.stageDepth);
+  int32_t bitmap = pictures.DefineBitmap(picture);
+  int32_t shape = pictures.NextId();
+  pictures.DefineFullShape(shape, bitmap, picture);
+  pictures.Place(shape, picture.x, picture.y, state.depth);
+
+  if (state.previousBitmap != 0) {
+    const int32_t step = 255 / state.frames;
+    int32_t alpha = 0;
+    for (int32_t n = 1; n <= state.frames; ++n) {
+      alpha -= step;
+      // A fresh copy of the old picture each frame, sized by the new picture.
+      int32_t copy = pictures.NextId();
+      builder.WriteDefineShapeForJPEG(copy, state.previousBitmap, {0, 0, picture.width, picture.height},
+                                      FILL_REPEATING_BITMAP);
+      pictures.Place(copy, state.previous.x, state.previous.y, state.depth + n, alpha);
+      builder.ShowFrames(1);
+      builder.RemoveObject(state.depth + n);
+    }
+  }
+  return {{shape, picture.x, picture.y}, bitmap, state.stageDepth};
+}

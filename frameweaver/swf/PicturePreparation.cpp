@@ -1,0 +1,178 @@
+#include "frameweaver/swf/PicturePreparation.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "common/FileUtil.h"
+#include "common/GeneralError.h"
+#include "common/PathUtil.h"
+#include "platform/ui/Ui.h"
+
+namespace {
+
+constexpr int JPEG_QUALITY = 100;
+
+void ShowPictureNotLoaded(const std::string& path) {
+  platform::CurrentUi().ShowMessage(path + "\n" + PICTURE_NOT_LOADED_MESSAGE, platform::MessageStyle::Ok);
+}
+
+bool WriteAll(int fd, std::span<const uint8_t> data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t put = ::write(fd, data.data() + done, data.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// Writes into a file descriptor of a file just made for it; the file is removed again when
+// the bytes do not all arrive.
+bool FillNewFile(int fd, const std::string& nativePath, std::span<const uint8_t> data) {
+  bool ok = WriteAll(fd, data);
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) ::unlink(nativePath.c_str());
+  return ok;
+}
+
+// Creates the file only when no file of that name exists.
+bool WriteNewFile(const std::string& path, std::span<const uint8_t> data) {
+  auto native = NativePath(path);
+  if (!native) return false;
+  int fd = ::open(native->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  return FillNewFile(fd, *native, data);
+}
+
+// A new file of a name of its own in the temp folder; its program path, or nothing.
+std::optional<std::string> WriteTempFile(const std::string& tempFolder, std::span<const uint8_t> data) {
+  auto nativeFolder = NativePath(tempFolder);
+  if (!nativeFolder) return std::nullopt;
+  ::mkdir(nativeFolder->c_str(), 0777);
+  std::string native = *nativeFolder + "/pictureXXXXXX.tmp.jpg";
+  int fd = ::mkstemps(native.data(), 8);
+  if (fd < 0) return std::nullopt;
+  ::fchmod(fd, 0644);
+  if (!FillNewFile(fd, native, data)) return std::nullopt;
+  return ProgramPath(native);
+}
+
+// The bytes of the prepared JPEG and its size.
+struct JpegBytes {
+  std::vector<uint8_t> bytes;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+std::optional<JpegBytes> EncodeImage(const RasterImage& image) {
+  auto bytes = platform::EncodeJpeg(image.pixels, image.width, image.height, JPEG_QUALITY);
+  if (!bytes) return std::nullopt;
+  return JpegBytes{std::move(*bytes), image.width, image.height};
+}
+
+std::optional<JpegBytes> BackgroundStage(int32_t stageWidth, int32_t stageHeight, uint32_t background) {
+  RasterImage stage;
+  stage.Create(stageWidth, stageHeight, background);
+  return EncodeImage(stage);
+}
+
+// Fit mode 2: the picture's own bytes, when they are a JPEG whose size can be read.
+std::optional<JpegBytes> PictureAsItIs(const std::string& picture) {
+  std::vector<uint8_t> file;
+  if (!ReadWholeFile(picture, file)) return std::nullopt;
+  auto size = platform::ReadImageSize(file);
+  if (platform::SniffImageFormat(file) != platform::ImageFormat::Jpeg || !size) {
+    ShowPictureNotLoaded(picture);
+    return std::nullopt;
+  }
+  return JpegBytes{std::move(file), size->width, size->height};
+}
+
+std::optional<JpegBytes> FittedPicture(const std::string& picture, int32_t fitMode, int32_t stageWidth,
+                                       int32_t stageHeight, uint32_t background) {
+  RasterImage image;
+  LoadPicture(image, picture);
+  FitToStage(image, fitMode, stageWidth, stageHeight, background);
+  return EncodeImage(image);
+}
+
+}  // namespace
+
+bool LoadPicture(RasterImage& image, const std::string& path) {
+  image = RasterImage();
+  if (LowerExtension(path) != "jpg") {
+    if (image.LoadBmp(path)) return true;
+    if (FileExists(path)) ShowPictureNotLoaded(path);
+    return false;
+  }
+  std::vector<uint8_t> file;
+  if (!ReadWholeFile(path, file)) return false;
+  auto decoded = platform::DecodeImage(file);
+  if (!decoded) {
+    ShowPictureNotLoaded(path);
+    return false;
+  }
+  image.width = decoded->width;
+  image.height = decoded->height;
+  image.pixels = std::move(decoded->pixels);
+  return true;
+}
+
+bool SaveJpeg(const RasterImage& image, const std::string& target) {
+  if (LowerExtension(target) != "jpg") return false;
+  auto bytes = platform::EncodeJpeg(image.pixels, image.width, image.height, JPEG_QUALITY);
+  return bytes && WriteWholeFile(target, *bytes);
+}
+
+void FitToStage(RasterImage& image, int32_t fitMode, int32_t stageWidth, int32_t stageHeight, uint32_t fill) {
+  if (image.IsEmpty()) {
+    image.Create(stageWidth, stageHeight, fill);
+    return;
+  }
+  if (fitMode == 2) return;
+  double sx = static_cast<double>(stageWidth) / image.width;
+  double sy = static_cast<double>(stageHeight) / image.height;
+  double factor = fitMode == 1 ? std::min(sx, sy) : fitMode == 0 ? std::max(sx, sy) : sx;
+  image.ScaleIntoCanvas(factor, stageWidth, stageHeight, fill);
+}
+
+std::optional<PreparedJpeg> PrepareJpeg(const std::string& picture, int32_t fitMode, int32_t stageWidth,
+                                        int32_t stageHeight, uint32_t background, const std::string& tempFolder) {
+  std::optional<JpegBytes> jpeg = fitMode == 2 ? PictureAsItIs(picture)
+                                               : FittedPicture(picture, fitMode, stageWidth, stageHeight, background);
+  if (!jpeg) jpeg = BackgroundStage(stageWidth, stageHeight, background);
+  if (!jpeg) return std::nullopt;
+  std::string beside = picture + ".tmp.jpg";
+  if (WriteNewFile(beside, jpeg->bytes)) return PreparedJpeg{beside, jpeg->width, jpeg->height};
+  if (auto inTemp = WriteTempFile(tempFolder, jpeg->bytes)) return PreparedJpeg{*inTemp, jpeg->width, jpeg->height};
+  platform::CurrentUi().ShowMessage(beside, platform::MessageStyle::Ok);
+  ShowGeneralError(GENE_CANNOT_OPEN);
+  return std::nullopt;
+}
+
+std::optional<platform::ImageSize> GetImageSize(const std::string& path) {
+  std::vector<uint8_t> file;
+  if (!ReadWholeFile(path, file)) return std::nullopt;
+  return platform::ReadImageSize(file);
+}
+
+PicturePosition AnchorPicture(int32_t basePoint, int32_t stageWidth, int32_t stageHeight, int32_t width,
+                              int32_t height, int32_t imageX, int32_t imageY) {
+  PicturePosition at;
+  switch (basePoint) {
+    case 1: case 2: case 3: at.x = imageX; break;
+    case 6: case 7: case 8: at.x = stageWidth - width + imageX; break;
+    default: at.x = (stageWidth - width) / 2 + imageX; break;
+  }
+  switch (basePoint) {
+    case 1: case 4: case 6: at.y = imageY; break;
+    case 3: case 5: case 8: at.y = stageHeight - height + imageY; break;
+    default: at.y = (stageHeight - height) / 2 + imageY; break;
+  }
+  return at;
+}

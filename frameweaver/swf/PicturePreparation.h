@@ -1,0 +1,67 @@
+#pragma once
+// Turning a scene's picture into what the movie makers place on the stage: loading, fitting
+// to the stage, the prepared stage-sized JPEG, the picture's position by its base point, and
+// the offer to convert BMP, GIF and PNG pictures to JPEG. Nothing here knows the movie
+// formats.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "frameweaver/swf/RasterImage.h"
+#include "platform/image/ImageCodec.h"
+
+constexpr const char* PICTURE_UNREADABLE_MESSAGE = "画像ファイルを読み込めませんでした。";
+constexpr const char* PICTURE_NOT_LOADED_MESSAGE =
+    "画像ファイルを読み込めませんでした。背景色の画像を代わりに使います。";
+
+// ".jpg" pictures (by the lower-case extension) go through the image library, every other
+// name is read as a 24-bit BMP. A picture that is there but cannot be decoded shows its path
+// and PICTURE_NOT_LOADED_MESSAGE; a file that cannot be read shows the file messages. The
+// image is empty (0 x 0) after a failure.
+bool LoadPicture(RasterImage& image, const std::string& path);
+
+// Writes the image as a quality-100 JPEG when the target's lower-case extension is "jpg";
+// any other target writes nothing and reports nothing.
+bool SaveJpeg(const RasterImage& image, const std::string& target);
+
+// fitMode 0 covers the stage (the overflow is cut), 1 shows the whole picture on background,
+// any other code but 2 scales by the width; 2 leaves the image as it is. The result of 0 and
+// 1 always has the stage size. An empty image (a picture that failed to load) becomes a stage
+// of the fill colour whatever the mode.
+void FitToStage(RasterImage& image, int32_t fitMode, int32_t stageWidth, int32_t stageHeight, uint32_t fill);
+
+struct PreparedJpeg {
+  std::string path;  // the prepared file; the caller deletes it
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// Makes the stage-ready JPEG of a picture: fit mode 2 copies the picture file unchanged (it
+// must be a JPEG), other modes load, fit and encode it. The file is picture + ".tmp.jpg"
+// when that name is free and the picture's folder writable, otherwise a new file in
+// tempFolder (created when missing); no existing file is ever replaced. A picture that
+// cannot be used gives a stage of the background colour (after its message). Nothing when
+// no file could be written.
+std::optional<PreparedJpeg> PrepareJpeg(const std::string& picture, int32_t fitMode, int32_t stageWidth,
+                                        int32_t stageHeight, uint32_t background, const std::string& tempFolder);
+
+// Width and height of an image file of any of the library's formats; nothing when it cannot
+// be read (the file messages) or is no picture.
+std::optional<platform::ImageSize> GetImageSize(const std::string& path);
+
+struct PicturePosition {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+// The picture's top-left corner on the stage in pixels. basePoint 1, 2, 3 anchor to the
+// left, 0, 4, 5 to the centre, 6, 7, 8 to the right; 1, 4, 6 to the top, 0, 2, 7 to the
+// middle, 3, 5, 8 to the bottom; an unknown code anchors like 0. The offsets are added.
+PicturePosition AnchorPicture(int32_t basePoint, int32_t stageWidth, int32_t stageHeight, int32_t width,
+                              int32_t height, int32_t imageX, int32_t imageY);
+
+// For a chosen picture of extension "bmp", "gif" or "png": asks whether to convert it, asks
+// for the JPEG's name and writes it; path and extension then name the JPEG. Other extensions
+// agree without asking. False when the user cancels or the picture cannot be converted.
+bool ConfirmJpegConversion(std::string& path, std::string& extension);

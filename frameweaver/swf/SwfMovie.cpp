@@ -1,0 +1,133 @@
+#include "frameweaver/swf/SwfMovie.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/FixedText.h"
+#include "common/PathUtil.h"
+#include "frameweaver/swf/SwfBuilder.h"
+#include "frameweaver/swf/SwfPictureWriter.h"
+#include "frameweaver/swf/SwfTransitions.h"
+
+namespace {
+
+constexpr int32_t MS_PER_FRAME = 83;
+constexpr uint32_t CREDIT_COLOR = 0x007F00;  // dark green
+constexpr double CREDIT_SCALE = 0.3;
+constexpr int32_t CREDIT_FRAMES = 6;
+constexpr int CREDIT_MIN_SCENES = 5;
+
+// The running state of the assembly between scenes.
+struct MovieState {
+  int32_t counter = 1;         // next character id
+  int32_t stageDepth = 0;      // v: depth of the picture on the stage
+  int32_t pendingRemoval = 0;  // p: depth to remove before the still frames
+  int32_t depth = 1;           // u: depth counter of the transitions
+  bool captionShown = false;
+  int32_t previousBitmap = 0;
+  PlacedPicture placed;
+};
+
+// Effect codes 1-17: raises the depth counter, writes the transition and takes over its
+// result.
+void WriteTransitionStep(SwfPictureWriter& pictures, MovieState& state, int32_t effect, int32_t frames,
+                         const MoviePicture& picture) {
+  if (effect >= 5 && effect <= 8 && state.stageDepth > 0) {
+    pictures.Builder().RemoveObject(state.stageDepth);  // push moves its own copy of the old picture
+    state.stageDepth = 0;
+  }
+  state.depth += 1;
+  TransitionState in{frames, state.depth, state.stageDepth, state.previousBitmap, state.placed};
+  TransitionResult out;
+  if (effect <= 4) {
+    out = WriteCoverTransition(pictures, picture, effect, in);
+  } else if (effect <= 8) {
+    out = WritePushTransition(pictures, picture, effect - 4, in);
+  } else if (effect <= 11) {
+    out = WriteSplitTransition(pictures, picture, effect, in);
+  } else if (effect == 12) {
+    out = WriteFadeTransition(pictures, picture, in);
+  } else {
+    out = WriteSpreadTransition(pictures, picture, effect - 13, in);
+  }
+  state.stageDepth = state.depth;
+  state.pendingRemoval = out.pendingRemoval;
+  state.previousBitmap = out.bitmap;
+  state.placed = out.placed;
+}
+
+void WritePictureStep(SwfPictureWriter& pictures, MovieState& state, const SceneData& scene) {
+  if (scene.effect < 0 || scene.effect > 17) return;  // unknown codes place nothing
+  auto picture = pictures.Prepare(scene);
+  if (!picture) return;
+  if (scene.effect == 0) {
+    if (state.stageDepth > 0) pictures.Builder().RemoveObject(state.stageDepth);
+    state.stageDepth = 0;
+    state.placed = WriteStillPicture(pictures, *picture, 1, state.previousBitmap);
+    state.pendingRemoval = 0;
+    state.stageDepth = 1;
+    state.depth = 1;
+    return;
+  }
+  int32_t frames = std::max(scene.effect_ms / MS_PER_FRAME, 1);
+  WriteTransitionStep(pictures, state, scene.effect, frames, *picture);
+}
+
+void WriteSoundStep(CSwfBuilder& builder, MovieState& state, const std::string& soundFile) {
+  int32_t soundId = state.counter;
+  builder.WriteSoundStreamHead();
+  builder.DefineSoundMp3(state.counter, soundFile);
+  builder.StartSound(soundId);
+}
+
+void WriteClosingCredit(CSwfBuilder& builder, MovieState& state, const ProjectData& project,
+                        const std::string& address) {
+  double length = static_cast<double>(address.size());
+  auto x = static_cast<int32_t>(std::trunc(project.stage_width - length * 18 * CREDIT_SCALE));
+  auto y = static_cast<int32_t>(std::trunc(project.stage_height - 10.2 - 4));
+  builder.PutText(state.counter, address, x, y, TEXT_DEPTH, 0, CREDIT_COLOR, CREDIT_SCALE);
+  builder.ShowFrames(CREDIT_FRAMES);
+}
+
+}  // namespace
+
+bool BuildSwfMovie(const ProjectData& project, const std::string& outputPath, bool final,
+                   const std::string& programFolder, FrameweaverSettings& settings,
+                   const SwfMovieOptions& options) {
+  (void)final;
+  (void)settings;
+  CSwfBuilder builder;
+  builder.SetStageSize(project.stage_width, project.stage_height);
+  builder.SetBgColor(project.bg_color);
+  builder.BeginMovie();
+  MovieState state;
+  SwfPictureWriter pictures(builder, state.counter, project.stage_width, project.stage_height, project.bg_color,
+                            JoinPath(programFolder, "temp"));
+
+  const int sceneCount = std::clamp(project.scene_count, 0, MAX_SCENES);
+  for (int i = 0; i < sceneCount; ++i) {
+    if (options.cancel && options.cancel->load()) return false;
+    const SceneData& scene = project.Scene(i);
+    if (state.captionShown) {
+      builder.RemoveObject(TEXT_DEPTH);
+      state.captionShown = false;
+    }
+    if (!FixedText(scene.image_file).empty()) WritePictureStep(pictures, state, scene);
+    std::string sound = FixedText(scene.sound_file);
+    if (!sound.empty()) WriteSoundStep(builder, state, sound);
+    std::string caption = FixedText(scene.text);
+    if (!caption.empty()) {
+      builder.PutText(state.counter, caption, scene.text_x, scene.text_y, TEXT_DEPTH, 0, scene.text_color, 1.0);
+      state.captionShown = true;
+    }
+    if (state.pendingRemoval > 0) {
+      builder.RemoveObject(state.pendingRemoval);
+      state.pendingRemoval = 0;
+    }
+    builder.ShowFrames(scene.duration_ms / MS_PER_FRAME);
+  }
+  // The last caption stays: both texts stand at the text depth.
+  if (sceneCount >= CREDIT_MIN_SCENES) WriteClosingCredit(builder, state, project, options.creditAddress);
+  builder.EndMovie();
+  return builder.SaveToFile(outputPath);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The slide show as a Flash movie (SWF 4, 12 frames per second): each scene's picture with
+// its transition, its sound and its caption, and a closing credit after long shows.
+
+#include <atomic>
+#include <string>
+
+#include "frameweaver/project/FrameweaverSettings.h"
+#include "frameweaver/project/ProjectData.h"
+
+// The maker's address shown at the end of shows of more than four scenes (plain ASCII).
+constexpr const char* DEFAULT_CREDIT_ADDRESS = "https://frameweaver.example/";
+
+struct SwfMovieOptions {
+  std::string creditAddress = DEFAULT_CREDIT_ADDRESS;
+  // Polled between scenes; a cancelled movie is not written.
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+// Builds the movie of the project into outputPath. With final set, the scene sounds of a
+// phone project (carriers 1-3) are converted to the phone's own format with the MP3 tool of
+// the settings and embedded as device sounds; otherwise (the preview) the MP3 files go in as
+// they are. programFolder holds the phone sound's work files and the "temp" folder for
+// prepared pictures that cannot be written beside their picture. Problems with single files
+// are shown and the movie is still finished; true when the movie was written.
+bool BuildSwfMovie(const ProjectData& project, const std::string& outputPath, bool final,
+                   const std::string& programFolder, FrameweaverSettings& settings,
+                   const SwfMovieOptions& options = {});

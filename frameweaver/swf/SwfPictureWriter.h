@@ -1,0 +1,62 @@
+#pragma once
+// What the movie's picture steps share: preparing a scene's picture, defining its bitmap and
+// shapes, and placing characters, with ids from the movie's counter.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "frameweaver/project/SceneData.h"
+#include "frameweaver/swf/SwfBuilder.h"
+
+// The picture a scene left on the stage: its shape and position (twips). All zero before the
+// first picture.
+struct PlacedPicture {
+  int32_t shape_id = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+// A scene's picture, prepared: the stage-ready JPEG, its size in pixels and its position in
+// twips by the scene's base point.
+struct MoviePicture {
+  std::string jpeg;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+class SwfPictureWriter {
+ public:
+  SwfPictureWriter(CSwfBuilder& builder, int32_t& counter, int32_t stageWidth, int32_t stageHeight,
+                   uint32_t background, std::string tempFolder);
+
+  // Nothing when no prepared file could be written at all (the message has been shown).
+  std::optional<MoviePicture> Prepare(const SceneData& scene) const;
+
+  // The next id: a DefineBitsJPEG2 of the prepared file, which is then deleted.
+  int32_t DefineBitmap(const MoviePicture& picture);
+  // DefineShape2 of the whole picture over the bitmap.
+  void DefineFullShape(int32_t shapeId, int32_t bitmapId, const MoviePicture& picture);
+  // PlaceObject2 with a translate-only matrix, not a move; alpha 255 is opaque.
+  void Place(int32_t shapeId, int32_t x, int32_t y, int32_t depth, int32_t alpha = 255);
+  int32_t NextId() { return counter_++; }
+
+  CSwfBuilder& Builder() { return builder_; }
+  int32_t StageWidthTwips() const { return stage_width_ * 20; }
+  int32_t StageHeightTwips() const { return stage_height_ * 20; }
+
+ private:
+  CSwfBuilder& builder_;
+  int32_t& counter_;
+  int32_t stage_width_;
+  int32_t stage_height_;
+  uint32_t background_;
+  std::string temp_folder_;
+};
+
+// The picture step of a scene without a transition: bitmap b, full shape b + 1, placed at the
+// depth. The picture it leaves on the stage.
+PlacedPicture WriteStillPicture(SwfPictureWriter& pictures, const MoviePicture& picture, int32_t depth,
+                                int32_t& bitmapId);
