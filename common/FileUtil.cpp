@@ -65,6 +65,16 @@ bool WriteAllBytes(int fd, std::span<const uint8_t> data) {
   return true;
 }
 
+// Read once: changing the mask to read it is not safe while other threads create files.
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
+
 // Writes beside the target and renames over it, so the target is either old or whole.
 bool ReplaceFile(const std::string& path, std::span<const uint8_t> data) {
   auto native = NativePath(path);
@@ -74,9 +84,7 @@ bool ReplaceFile(const std::string& path, std::span<const uint8_t> data) {
   if (fd < 0) return false;
   bool ok = WriteAllBytes(fd, data);
   // New files get the usual permissions rather than the private ones of a temporary file.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ok = ::fchmod(fd, 0666 & ~mask) == 0 && ok;
+  ok = ::fchmod(fd, 0666 & ~ProcessUmask()) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
   if (ok) ok = ::rename(temp.c_str(), native->c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
