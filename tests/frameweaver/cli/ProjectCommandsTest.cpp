@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 
 #include "common/FixedText.h"
 #include "frameweaver/project/ProjectFiles.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/RecordingUi.h"
+#include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -16,22 +16,10 @@ namespace {
 using testing_support::PatternBytes;
 using testing_support::TempFolder;
 
-struct RunResult {
-  int exitCode;
-  std::string output;  // standard output, UTF-8
-};
+using RunResult = testing_support::CommandResult;
 
 RunResult RunCli(const std::string& arguments) {
-  std::string command = std::string("'") + FRAMEWEAVER_CLI + "' " + arguments + " 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  RunResult result{-1, {}};
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
-  int status = ::pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return testing_support::RunCommand(testing_support::ShellQuote(FRAMEWEAVER_CLI) + " " + arguments + " 2>/dev/null");
 }
 
 std::string Utf8(const std::string& cp932) { return platform::Cp932ToUtf8(cp932).value(); }

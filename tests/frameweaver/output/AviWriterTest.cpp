@@ -90,6 +90,17 @@ std::string Probe(const std::string& path, const std::string& entries, const std
       .output;
 }
 
+// The header of an uncompressed 12 fps video stream of the given frame size.
+platform::AviStreamHeader VideoStreamHeader(int width, int height) {
+  platform::AviStreamHeader header;
+  header.fccType = platform::STREAM_VIDEO;
+  header.fccHandler = platform::FourCC("DIB ");
+  header.rate = 12;
+  header.frameRight = static_cast<int16_t>(width);
+  header.frameBottom = static_cast<int16_t>(height);
+  return header;
+}
+
 std::string Native(const std::string& path) { return platform::Cp932ToUtf8(path).value(); }
 
 class AviWriterTest : public ::testing::Test {
@@ -196,14 +207,8 @@ TEST_F(AviWriterTest, OpenDmlPartsKeepEveryFrameReachable) {
   {
     auto writer = platform::AviWriter::Create(path, 8 * 1024);
     ASSERT_TRUE(writer);
-    platform::AviStreamHeader header;
-    header.fccType = platform::STREAM_VIDEO;
-    header.fccHandler = platform::FourCC("DIB ");
-    header.rate = 12;
-    header.frameRight = width;
-    header.frameBottom = height;
     auto bmp = MakeBmp(width, height, 0);
-    int stream = writer->AddStream(header, std::span(bmp.data() + 14, 40));
+    int stream = writer->AddStream(VideoStreamHeader(width, height), std::span(bmp.data() + 14, 40));
     for (int k = 0; k < count; ++k) {
       auto frame = MakeBmp(width, height, k);
       ASSERT_TRUE(writer->Write(stream, std::span(frame.data() + 54, frame.size() - 54), 1, platform::AVIIF_KEYFRAME));
@@ -225,13 +230,7 @@ TEST_F(AviWriterTest, AShowLargerThanOneGibibyteDecodesToItsLastFrame) {
   auto bmp = MakeBmp(width, height, 1);
   {
     auto writer = platform::AviWriter::Create(path);
-    platform::AviStreamHeader header;
-    header.fccType = platform::STREAM_VIDEO;
-    header.fccHandler = platform::FourCC("DIB ");
-    header.rate = 12;
-    header.frameRight = width;
-    header.frameBottom = height;
-    int stream = writer->AddStream(header, std::span(bmp.data() + 14, 40));
+    int stream = writer->AddStream(VideoStreamHeader(width, height), std::span(bmp.data() + 14, 40));
     std::span<const uint8_t> pixels(bmp.data() + 54, bmp.size() - 54);
     for (int k = 0; k < count - 1; ++k) ASSERT_TRUE(writer->Write(stream, pixels, 1, platform::AVIIF_KEYFRAME));
     auto last = MakeBmp(width, height, 9);
