@@ -15,3 +15,9 @@ enum class PhoneSoundTarget { Mfi, Smaf };
 bool ConvertSceneSound(const std::string& outputPath, const std::string& soundFile,
                        PhoneSoundTarget target, FrameweaverSettings& settings,
                        const std::atomic<bool>* cancel = nullptr);
+
+// The steps after decoding: reads wavPath, prepares it for the phones and writes outputPath
+// (MFi with its title from outputPath's name; SMAF to outputPath with ".mmf" as its
+// extension). True when the file was written; failures have been shown to the user.
+bool ConvertWavToPhoneSound(const std::string& wavPath, const std::string& outputPath,
+                            PhoneSoundTarget target);

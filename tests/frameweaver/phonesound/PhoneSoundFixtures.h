@@ -1,0 +1,149 @@
+#pragma once
+// Fixtures of the phone sound tests: WAV files built field by field, tones, readers filled
+// in memory, byte strings written as hex, the quality measure and outside programs.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "common/ByteWriter.h"
+#include "frameweaver/phonesound/PhoneSound.h"
+#include "platform/process/RunProcess.h"
+
+namespace phone_fixtures {
+
+// "6D 65 6C 6F" as bytes.
+inline std::vector<uint8_t> Hex(const std::string& text) {
+  std::vector<uint8_t> bytes;
+  std::istringstream in(text);
+  std::string word;
+  while (in >> word) bytes.push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
+  return bytes;
+}
+
+inline std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t at, size_t count) {
+  return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                              bytes.begin() + static_cast<std::ptrdiff_t>(at + count));
+}
+
+inline std::vector<uint8_t> Le16Bytes(const std::vector<int16_t>& samples) {
+  ByteWriter out;
+  for (int16_t s : samples) out.LE16(static_cast<uint16_t>(s));
+  return out.Take();
+}
+
+// A sine tone at amplitude, as 16-bit samples.
+inline std::vector<int16_t> Tone(double frequency, uint32_t rate, size_t count, double amplitude = 8000) {
+  std::vector<int16_t> samples(count);
+  for (size_t i = 0; i < count; ++i) {
+    samples[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * std::numbers::pi * frequency * i / rate)));
+  }
+  return samples;
+}
+
+// The body of a "fmt " chunk: the 16 bytes every WAV has, then extra bytes.
+inline std::vector<uint8_t> FmtBody(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits,
+                                    std::vector<uint8_t> extra = {}) {
+  ByteWriter fmt;
+  uint16_t align = static_cast<uint16_t>(channels * ((bits + 7) / 8));
+  fmt.LE16(tag);
+  fmt.LE16(channels);
+  fmt.LE32(rate);
+  fmt.LE32(rate * align);
+  fmt.LE16(align);
+  fmt.LE16(bits);
+  fmt.Bytes(extra);
+  return fmt.Take();
+}
+
+inline void Chunk(ByteWriter& out, const std::string& id, const std::vector<uint8_t>& body) {
+  out.Text(id);
+  out.LE32(static_cast<uint32_t>(body.size()));
+  out.Bytes(body);
+}
+
+// RIFF, WAVE, then the given chunks.
+inline std::vector<uint8_t> Riff(const std::vector<uint8_t>& chunks) {
+  ByteWriter out;
+  out.Text("RIFF");
+  out.LE32(static_cast<uint32_t>(chunks.size() + 4));
+  out.Text("WAVE");
+  out.Bytes(chunks);
+  return out.Take();
+}
+
+inline std::vector<uint8_t> Wav(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits,
+                                const std::vector<uint8_t>& data) {
+  ByteWriter chunks;
+  Chunk(chunks, "fmt ", FmtBody(tag, channels, rate, bits));
+  Chunk(chunks, "data", data);
+  return Riff(chunks.Take());
+}
+
+inline std::vector<uint8_t> PcmWav(const std::vector<int16_t>& samples, uint32_t rate, uint16_t channels = 1) {
+  return Wav(WAVE_FORMAT_PCM, channels, rate, 16, Le16Bytes(samples));
+}
+
+// A reader holding 16-bit samples as LoadWav would leave them.
+inline void FillReader(PhoneSound& reader, const std::vector<int16_t>& samples, uint32_t rate,
+                       uint16_t channels = 1) {
+  reader.format = PhoneWaveFormat{};
+  reader.format.format_tag = WAVE_FORMAT_PCM;
+  reader.format.channels = channels;
+  reader.format.sample_rate = rate;
+  reader.format.block_align = static_cast<uint16_t>(2 * channels);
+  reader.format.byte_rate = rate * 2 * channels;
+  reader.format.bits_per_sample = 16;
+  reader.data = samples;
+  reader.data_size = static_cast<uint32_t>(samples.size() * 2);
+}
+
+// Signal-to-noise ratio in dB of a decoded signal against its reference, over their common
+// length after skipping the first samples (the coders' start-up).
+inline double SnrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& decoded, size_t skip = 0) {
+  size_t n = std::min(reference.size(), decoded.size());
+  double signal = 0, noise = 0;
+  for (size_t i = skip; i < n; ++i) {
+    double error = static_cast<double>(decoded[i]) - reference[i];
+    signal += static_cast<double>(reference[i]) * reference[i];
+    noise += error * error;
+  }
+  return noise == 0 ? 999 : 10 * std::log10(signal / noise);
+}
+
+// A program of PATH, as a shell would find it; empty when there is none.
+inline std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string candidate = folders.substr(start, end - start) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+// Runs a program of PATH with these words; true when it ended normally.
+inline bool Run(const std::string& name, const std::vector<std::string>& words) {
+  std::string program = FindProgram(name);
+  return !program.empty() && platform::RunProcess(program, words).EndedNormally();
+}
+
+inline std::vector<int16_t> FromLe16(const std::vector<uint8_t>& bytes) {
+  std::vector<int16_t> samples(bytes.size() / 2);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<int16_t>(static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+  }
+  return samples;
+}
+
+}  // namespace phone_fixtures
