@@ -75,8 +75,9 @@ TEST(Mp3FrameScannerTest, FramesSamplesRateAndChannels) {
     EXPECT_EQ(run.rateCode, c.rate) << c.name;
     EXPECT_EQ(run.stereo, c.stereo) << c.name;
   }
-  // Frames are copied whole, in order.
-  Mp3FrameRun run = ScanMp3Frames(Join({Id3Tag(20000), STEREO, PADDED}));
+  // Frames are taken whole, in order.
+  std::vector<uint8_t> tagged = Join({Id3Tag(20000), STEREO, PADDED});
+  Mp3FrameRun run = ScanMp3Frames(tagged);
   ASSERT_EQ(run.frames.size(), 2u);
   EXPECT_EQ(std::vector<uint8_t>(run.frames[1].begin(), run.frames[1].end()), PADDED);
 }
@@ -112,12 +113,19 @@ TEST(Mp3FrameScannerTest, FindsEveryFrameThatFfprobeFindsInEncoderOutput) {
               0);
     std::vector<uint8_t> text = dir.Read("count.txt");
     int packets = std::stoi(std::string(text.begin(), text.end()));
-    Mp3FrameRun run = ScanMp3Frames(dir.Read(c.name));
+    std::vector<uint8_t> file = dir.Read(c.name);
+    Mp3FrameRun run = ScanMp3Frames(file);
     EXPECT_EQ(int(run.frames.size()), packets) << c.name;
     EXPECT_EQ(run.rateCode, c.rate) << c.name;
     size_t bytes = std::accumulate(run.frames.begin(), run.frames.end(), size_t{0},
                                    [](size_t sum, auto frame) { return sum + frame.size(); });
-    EXPECT_GT(bytes, dir.Read(c.name).size() * 9 / 10) << c.name;
+    // Every byte is audio but the tags at either end.
+    size_t tags = 0;
+    if (file[0] == 'I' && file[1] == 'D' && file[2] == '3') {
+      tags += 10 + (size_t(file[6]) << 21 | size_t(file[7]) << 14 | size_t(file[8]) << 7 | file[9]);
+    }
+    if (file.size() > 128 && file[file.size() - 128] == 'T' && file[file.size() - 127] == 'A') tags += 128;
+    EXPECT_EQ(bytes, file.size() - tags) << c.name;
   }
 }
 
