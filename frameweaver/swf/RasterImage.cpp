@@ -22,13 +22,19 @@ ClippedDraw Clip(const RasterImage& destination, const RasterImage& source, int3
           static_cast<int32_t>(y + top), static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};
 }
 
+// Products and quotients with the factor are truncated unrounded, as the extended precision
+// of the original arithmetic did: 240 x (320.0 / 240.0) is just below 320 and gives 319.
+int64_t ScaledSize(int32_t size, double factor) {
+  return static_cast<int64_t>(std::trunc(static_cast<long double>(size) * factor));
+}
+
 // For each of `count` new positions, the old position trunc(i / factor), kept inside the old
-// size against rounding.
+// size.
 std::vector<int32_t> NearestSources(int64_t first, int32_t count, double factor, int32_t oldSize) {
   std::vector<int32_t> sources(static_cast<size_t>(std::max(count, 0)));
   for (int32_t i = 0; i < count; ++i) {
-    double old = std::trunc(static_cast<double>(first + i) / factor);
-    sources[static_cast<size_t>(i)] = static_cast<int32_t>(std::clamp(old, 0.0, double(oldSize - 1)));
+    long double old = std::trunc(static_cast<long double>(first + i) / factor);
+    sources[static_cast<size_t>(i)] = static_cast<int32_t>(std::clamp<long double>(old, 0, oldSize - 1));
   }
   return sources;
 }
@@ -111,8 +117,8 @@ void RasterImage::Transpose() {
 }
 
 void RasterImage::Scale(double factor) {
-  int32_t newWidth = static_cast<int32_t>(std::trunc(width * factor));
-  int32_t newHeight = static_cast<int32_t>(std::trunc(height * factor));
+  auto newWidth = static_cast<int32_t>(ScaledSize(width, factor));
+  auto newHeight = static_cast<int32_t>(ScaledSize(height, factor));
   ScaleIntoCanvas(factor, newWidth, newHeight, TRANSPARENT_PIXEL);
 }
 
@@ -124,8 +130,8 @@ void RasterImage::ScaleIntoCanvas(double factor, int32_t canvasWidth, int32_t ca
   canvasWidth = std::max(canvasWidth, 0);
   canvasHeight = std::max(canvasHeight, 0);
   // The scaled picture's size, and where the canvas's corner falls in it.
-  int64_t scaledWidth = factor == 1.0 ? width : static_cast<int64_t>(std::trunc(width * factor));
-  int64_t scaledHeight = factor == 1.0 ? height : static_cast<int64_t>(std::trunc(height * factor));
+  int64_t scaledWidth = ScaledSize(width, factor);
+  int64_t scaledHeight = ScaledSize(height, factor);
   int64_t offsetX = (scaledWidth - canvasWidth) / 2;
   int64_t offsetY = (scaledHeight - canvasHeight) / 2;
   // Canvas columns and rows that fall on the scaled picture.
