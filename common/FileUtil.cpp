@@ -153,6 +153,31 @@ bool WriteFileQuiet(const std::string& path, std::span<const uint8_t> data) {
   return ReplaceFile(path, data);
 }
 
+bool LinkFile(const std::string& existing, const std::string& path) {
+  auto from = NativePath(existing);
+  auto to = NativePath(path);
+  if (!from || !to) return false;
+  // Linked under a temporary name first, so the target is replaced in one step.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string temp = *to + ".link" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
+    if (::link(from->c_str(), temp.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    if (::rename(temp.c_str(), to->c_str()) == 0) return true;
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return false;
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  auto native = NativePath(path);
+  struct stat info {};
+  if (!native || ::stat(native->c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
 void DeleteFiles(const std::string& pattern) {
   auto folder = FolderOf(pattern);
   if (!folder) return;

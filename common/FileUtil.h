@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,6 +33,18 @@ bool WriteWholeFile(const std::string& path, std::span<const uint8_t> data);
 
 // The same without any message.
 bool WriteFileQuiet(const std::string& path, std::span<const uint8_t> data);
+
+// Gives an existing file a second name, replacing any file of that name; for files that are
+// written once and only read afterwards. False (nothing changed) when the file system cannot.
+bool LinkFile(const std::string& existing, const std::string& path);
+
+// What tells two names of one file apart from two files: equal for names of the same file.
+struct FileIdentity {
+  uint64_t device;
+  uint64_t inode;
+  bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> IdentityOf(const std::string& path);
 
 // Deletes the files of the pattern's folder whose names match its wildcard name part.
 void DeleteFiles(const std::string& pattern);

@@ -18,6 +18,7 @@ struct CliCommand {
 int RunListCommand(const CliArgs& args);
 int RunPackCommand(const CliArgs& args);
 int RunUnpackCommand(const CliArgs& args);
+int RunFramesCommand(const CliArgs& args);
 
 // A path from the command line as a program path; nothing (and a message) when code page
 // 932 cannot hold it.

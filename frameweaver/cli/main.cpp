@@ -14,6 +14,8 @@ constexpr CliCommand COMMANDS[] = {
     {"list", "PROJECT", "print the scene list of a .fwb or .fwx project", RunListCommand},
     {"pack", "IN.fwb OUT.fwx", "save a project packed with its pictures and sounds", RunPackCommand},
     {"unpack", "IN.fwx FOLDER", "extract a packed project and write FOLDER/<name>.fwb", RunUnpackCommand},
+    {"frames", "PROJECT OUT.avi [--transpose] [--keep-frames FOLDER]", "render the show into a video-only AVI",
+     RunFramesCommand},
 };
 
 void PrintHelp() {

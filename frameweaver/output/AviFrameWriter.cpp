@@ -1,5 +1,6 @@
 #include "frameweaver/output/AviFrameWriter.h"
 
+#include <optional>
 #include <span>
 
 #include "common/FileUtil.h"
@@ -43,13 +44,18 @@ int WriteFramesToAvi(const std::string& aviPath, const std::string& framePrefix,
   int stream = writer->AddStream(VideoHeader(frame0->bytes, framesPerSecond), info);
 
   int result = stream >= 0 ? 1 : 0;
+  // A still scene's frames are often one file under many names; it is read once.
+  std::optional<FileIdentity> lastIdentity;
+  std::optional<FrameFileData> frame;
   for (int i = 0; result == 1 && i < frameCount; ++i) {
     std::string path = FrameFilePath(framePrefix, i);
     if (!FileExists(path)) {
       result = 0;
       break;
     }
-    auto frame = ReadFrameFile(path, i);
+    auto identity = IdentityOf(path);
+    if (!frame || !identity || identity != lastIdentity) frame = ReadFrameFile(path, i);
+    lastIdentity = identity;
     if (!frame) {
       result = 0;
       break;

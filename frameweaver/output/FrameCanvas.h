@@ -1,0 +1,46 @@
+#pragma once
+// The stack of stage-sized layers the frame renderer composes: each frame is the background
+// with every non-empty layer drawn over it in order, transparent pixels skipped.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frameweaver/swf/RasterImage.h"
+
+class FrameCanvas {
+ public:
+  static constexpr int LAYER_COUNT = 256;
+
+  FrameCanvas(int32_t width, int32_t height, uint32_t background);
+
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  uint32_t Background() const { return background_; }
+
+  // The layer to draw into; marks the picture as changed.
+  RasterImage& Layer(int index);
+  bool HasLayer(int index) const { return !layers_[static_cast<size_t>(index)].IsEmpty(); }
+  void EmptyLayer(int index);
+  // Makes the layer a transparent stage image ("new layer").
+  RasterImage& NewLayer(int index);
+  // Moves a layer's picture to another index (emptying the first).
+  void MoveLayer(int from, int to);
+  // A stage image of the background colour.
+  RasterImage BackgroundImage() const;
+
+  // Composes the frame, transposes it when asked and writes it as a 24-bit BMP. A frame that
+  // repeats the one before becomes a second name of that file where the file system allows.
+  bool WriteFrame(const std::string& path, bool transpose);
+
+ private:
+  int32_t width_;
+  int32_t height_;
+  uint32_t background_;
+  std::array<RasterImage, LAYER_COUNT> layers_;
+  bool changed_ = true;
+  bool lastTransposed_ = false;
+  std::vector<uint8_t> lastFrame_;
+  std::string lastPath_;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// Renders the whole show into numbered 24-bit BMP frames, 12 per second, for the AVI writer.
+
+#include <atomic>
+#include <string>
+
+#include "frameweaver/project/ProjectData.h"
+
+struct FrameRenderRequest {
+  // Frames are written as this path without its extension + "_000.bmp", "_001.bmp", ...
+  std::string basePath;
+  // Swaps width and height of every frame (portrait stages on phone video).
+  bool transpose = false;
+  // Where prepared pictures go when a picture's own folder cannot take them.
+  std::string tempFolder;
+  // Shown over the last scene of shows of more than four scenes.
+  std::string creditAddress;
+  // Checked at each scene; the frames written so far stay.
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+constexpr int MS_PER_FRAME = 83;
+
+// The prefix the AVI writer reads the frames of basePath with ("…/seq_bmp_").
+std::string FramePrefixOf(const std::string& basePath);
+
+// The number of frame files written.
+int RenderSceneFrames(const ProjectData& project, const FrameRenderRequest& request);
