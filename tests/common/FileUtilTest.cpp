@@ -127,6 +127,20 @@ TEST_F(FileUtilTest, DeleteFilesRemovesOnlyMatchingFiles) {
   EXPECT_EQ(dir_.AllFiles(), std::vector<std::string>{"keep.avi"});
 }
 
+TEST_F(FileUtilTest, ALinkIsASecondNameOfTheSameFileAndReplacesTheTarget) {
+  dir_.Write("a.bin", {1, 2, 3});
+  dir_.Write("b.bin", {9});
+  ASSERT_TRUE(LinkFile(dir_.File("a.bin"), dir_.File("b.bin")));
+  EXPECT_EQ(dir_.Read("b.bin"), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(IdentityOf(dir_.File("a.bin")), IdentityOf(dir_.File("b.bin")));
+  // Writing one name again leaves the other as it was.
+  ASSERT_TRUE(WriteWholeFile(dir_.File("b.bin"), std::vector<uint8_t>{7}));
+  EXPECT_EQ(dir_.Read("a.bin"), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_NE(IdentityOf(dir_.File("a.bin")), IdentityOf(dir_.File("b.bin")));
+  EXPECT_FALSE(LinkFile(dir_.File("none"), dir_.File("c.bin")));
+  EXPECT_EQ(dir_.AllFiles(), (std::vector<std::string>{"a.bin", "b.bin"}));
+}
+
 TEST(Base64, Rfc4648Vectors) {
   const std::pair<std::string, std::string> cases[] = {
       {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
