@@ -2,6 +2,7 @@
 // Fixtures of the phone sound tests: WAV files built field by field, tones, readers filled
 // in memory, byte strings written as hex, the quality measure and outside programs.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "common/ByteReader.h"
 #include "common/ByteWriter.h"
 #include "frameweaver/phonesound/PhoneSound.h"
 #include "platform/process/RunProcess.h"
@@ -133,7 +135,7 @@ inline std::string FindProgram(const std::string& name) {
 }
 
 // Runs a program of PATH with these words; true when it ended normally.
-inline bool Run(const std::string& name, const std::vector<std::string>& words) {
+inline bool RunProgram(const std::string& name, const std::vector<std::string>& words) {
   std::string program = FindProgram(name);
   return !program.empty() && platform::RunProcess(program, words).EndedNormally();
 }
@@ -144,6 +146,38 @@ inline std::vector<int16_t> FromLe16(const std::vector<uint8_t>& bytes) {
     samples[i] = static_cast<int16_t>(static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
   }
   return samples;
+}
+
+// The ADPCM bytes of an MLD file, joined from its blocks; empty when the layout is wrong.
+inline std::vector<uint8_t> MldAdpcm(const std::vector<uint8_t>& file) {
+  std::vector<uint8_t> adpcm;
+  ByteReader reader(file);
+  reader.Skip(8);
+  reader.Skip(reader.BE16());
+  reader.Skip(8);   // "trac" and its length
+  reader.Skip(35);  // the fixed events
+  for (;;) {
+    auto head = reader.Bytes(3);
+    if (!reader.Ok() || head[2] != 0xFF) break;
+    uint16_t length = reader.BE16();
+    reader.Skip(9);
+    auto block = reader.Bytes(length - 9u);
+    if (!reader.Ok()) return {};
+    adpcm.insert(adpcm.end(), block.begin(), block.end());
+  }
+  return adpcm;
+}
+
+// The ADPCM bytes of an MMF file's wave chunk.
+inline std::vector<uint8_t> MmfAdpcm(const std::vector<uint8_t>& file) {
+  static const uint8_t WAVE[] = {'M', 'w', 'a', 0x01};
+  auto at = std::search(file.begin(), file.end(), std::begin(WAVE), std::end(WAVE));
+  if (file.end() - at < 11) return {};
+  ByteReader reader{std::span<const uint8_t>(file).subspan(static_cast<size_t>(at - file.begin()) + 4)};
+  uint32_t size = reader.BE32();
+  reader.Skip(3);  // wave type, rate
+  auto bytes = reader.Bytes(size - 3);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 }  // namespace phone_fixtures
