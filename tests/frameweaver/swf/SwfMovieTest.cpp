@@ -358,6 +358,48 @@ TEST_F(SwfMovieTest, SoundStartsAfterTheTransitionFrames) {
             std::vector<uint8_t>(sound.body.begin(), sound.body.begin() + 2));
 }
 
+TEST_F(SwfMovieTest, BadFilesAreReportedAndTheMovieIsStillFinished) {
+  std::vector<uint8_t> jpeg = TestJpeg(240, 320);
+  dir_.Write("text.jpg", {'t', 'e', 'x', 't'});
+  dir_.Write("cut.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)));
+  ASSERT_EQ(testing_support::RunTool({"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=16x16",
+                                      "-frames:v", "1", "-pix_fmt", "rgb555le", dir_.File("deep16.bmp")}),
+            0);
+  AddScene(*project_, dir_.File("text.jpg"), 0, 0, 83);
+  project_->Scene(0).fit_mode = 0;
+  AddScene(*project_, dir_.File("cut.jpg"), 12, 166, 83);  // fit mode 2: embedded as it is
+  AddScene(*project_, dir_.File("missing.jpg"), 1, 83, 83);
+  project_->Scene(2).fit_mode = 1;
+  AddScene(*project_, dir_.File("deep16.bmp"), 16, 83, 83);
+  project_->Scene(3).fit_mode = 0;
+  SetFixedText(project_->Scene(3).sound_file, dir_.File("missing.mp3"));
+  Movie movie = Build();
+  EXPECT_EQ(movie.frameCount, 4 + 2 + 1 + 1);
+  EXPECT_EQ(Count(movie, BITS_JPEG2), 4);
+  const std::string notLoaded = "画像ファイルを読み込めませんでした。背景色の画像を代わりに使います。";
+  auto messages = ui_.MessageTexts();
+  ASSERT_EQ(messages.size(), 7u);
+  EXPECT_EQ(messages[0], dir_.File("text.jpg") + "\n" + notLoaded);
+  EXPECT_EQ(messages[1], "JPEGファイルではないか、あるいはファイルが壊れています。");  // the cut end
+  EXPECT_EQ(messages[2], dir_.File("missing.jpg"));
+  EXPECT_EQ(messages[3].substr(0, 13), "GENE01000007 ");
+  EXPECT_EQ(messages[4], dir_.File("deep16.bmp") + "\n" + notLoaded);
+  EXPECT_EQ(messages[5], dir_.File("missing.mp3"));
+  EXPECT_EQ(messages[6], "CSwfBuilder::Error");
+  // The stand-in pictures are whole stage-sized JPEGs.
+  for (size_t i : {0u, 2u, 3u}) {
+    size_t seen = 0;
+    for (const Tag& tag : movie.tags) {
+      if (tag.code != BITS_JPEG2 || seen++ != i) continue;
+      auto size = platform::ReadImageSize(std::vector<uint8_t>(tag.body.begin() + 6, tag.body.end()));
+      ASSERT_TRUE(size) << i;
+      EXPECT_EQ(size->width, 240);
+      EXPECT_EQ(size->height, 320);
+    }
+  }
+  EXPECT_EQ(dir_.AllFiles(), (std::vector<std::string>{"cut.jpg", "deep16.bmp", "out.swf", "text.jpg"}));
+}
+
 TEST_F(SwfMovieTest, FfmpegDecodesEveryPictureOfALargeMovie) {
   // Three noisy pictures at their own size make a movie well past 2 MiB.
   for (int i = 0; i < 3; ++i) {

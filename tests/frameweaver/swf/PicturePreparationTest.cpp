@@ -1,0 +1,260 @@
+#include "frameweaver/swf/PicturePreparation.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/GeneralError.h"
+#include "platform/ui/RecordingUi.h"
+#include "tests/frameweaver/swf/SwfTestSupport.h"
+#include "tests/platform/image/ExternalTool.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using testing_support::RunTool;
+using testing_support::TempFolder;
+
+const std::string NOT_LOADED = PICTURE_NOT_LOADED_MESSAGE;
+
+class PicturePreparationTest : public ::testing::Test {
+ protected:
+  // Decodes a prepared file and removes it, as the movie makers do.
+  platform::PixelImage TakePrepared(const PreparedJpeg& prepared) {
+    std::vector<uint8_t> bytes;
+    std::string native = prepared.path;
+    FILE* file = std::fopen(native.c_str(), "rb");
+    EXPECT_NE(file, nullptr) << native;
+    if (!file) return {};
+    int c;
+    while ((c = std::fgetc(file)) != EOF) bytes.push_back(uint8_t(c));
+    std::fclose(file);
+    std::remove(native.c_str());
+    auto image = platform::DecodeJpeg(bytes);
+    EXPECT_TRUE(image);
+    return image.value_or(platform::PixelImage{});
+  }
+
+  platform::RecordingUi ui_;
+  platform::ScopedUi scope_{ui_};
+  TempFolder dir_;
+  TempFolder program_;
+};
+
+bool CloseTo(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+  }
+  return true;
+}
+
+TEST_F(PicturePreparationTest, FittingToA240By320Stage) {
+  const struct {
+    int32_t width, height, mode, outWidth, outHeight;
+  } cases[] = {
+      {480, 640, 0, 240, 320}, {480, 640, 1, 240, 320}, {480, 640, 2, 480, 640},
+      {320, 240, 0, 240, 320}, {320, 240, 1, 240, 320}, {320, 240, 2, 320, 240},
+  };
+  for (const auto& c : cases) {
+    RasterImage image;
+    image.Create(c.width, c.height, 0x0000FF00);
+    FitToStage(image, c.mode, 240, 320, 0x00FF0000);
+    EXPECT_EQ(image.width, c.outWidth) << c.width << " mode " << c.mode;
+    EXPECT_EQ(image.height, c.outHeight) << c.width << " mode " << c.mode;
+  }
+  // 320 x 240 with margins: scaled by 0.75 to 240 x 180, 70 rows of background above and below.
+  RasterImage margin;
+  margin.Create(320, 240, 0x0000FF00);
+  FitToStage(margin, 1, 240, 320, 0x00FF0000);
+  for (int32_t y : {0, 69, 250, 319}) EXPECT_EQ(margin.GetPixel(120, y), 0x00FF0000u) << y;
+  for (int32_t y : {70, 249}) EXPECT_EQ(margin.GetPixel(120, y), 0x0000FF00u) << y;
+  // Cropped: 426 x 319 cut to the stage, one row of background at the bottom.
+  RasterImage crop;
+  crop.Create(320, 240, 0x0000FF00);
+  FitToStage(crop, 0, 240, 320, 0x00FF0000);
+  EXPECT_EQ(crop.GetPixel(0, 318), 0x0000FF00u);
+  EXPECT_EQ(crop.GetPixel(0, 319), 0x00FF0000u);
+  // A picture that did not load becomes the background stage in every mode.
+  for (int32_t mode : {0, 1, 2}) {
+    RasterImage empty;
+    FitToStage(empty, mode, 240, 320, 0x00123456);
+    EXPECT_EQ(empty.pixels, std::vector<uint32_t>(240 * 320, 0x00123456)) << mode;
+  }
+}
+
+TEST_F(PicturePreparationTest, AnchorByBasePoint) {
+  // A 100 x 50 picture on a 240 x 320 stage, offsets (-10, -10).
+  const struct {
+    int32_t code, x, y;
+  } cases[] = {
+      {0, 60, 125}, {1, -10, -10}, {2, -10, 125}, {3, -10, 260}, {4, 60, -10},
+      {5, 60, 260}, {6, 130, -10}, {7, 130, 125}, {8, 130, 260},
+  };
+  for (const auto& c : cases) {
+    PicturePosition at = AnchorPicture(c.code, 240, 320, 100, 50, -10, -10);
+    EXPECT_EQ(at.x, c.x) << c.code;
+    EXPECT_EQ(at.y, c.y) << c.code;
+  }
+  // Halves truncate toward zero: a picture wider than the stage.
+  EXPECT_EQ(AnchorPicture(0, 240, 320, 245, 320, 0, 0).x, -2);
+}
+
+TEST_F(PicturePreparationTest, PreparedFileSitsBesideThePictureOrInTheTempFolder) {
+  dir_.Write("a.jpg", swf_test::TestJpeg(480, 640));
+  auto beside = PrepareJpeg(dir_.File("a.jpg"), 0, 240, 320, 0, program_.File("temp"));
+  ASSERT_TRUE(beside);
+  EXPECT_EQ(beside->path, dir_.File("a.jpg.tmp.jpg"));
+  EXPECT_EQ(beside->width, 240);
+  EXPECT_EQ(beside->height, 320);
+  platform::PixelImage image = TakePrepared(*beside);
+  EXPECT_EQ(image.width, 240);
+
+  // A file of the user's with that name stays as it is.
+  dir_.Write("a.jpg.tmp.jpg", {1, 2, 3});
+  auto elsewhere = PrepareJpeg(dir_.File("a.jpg"), 2, 240, 320, 0, program_.File("temp"));
+  ASSERT_TRUE(elsewhere);
+  EXPECT_EQ(elsewhere->path.rfind(program_.File("temp/"), 0), 0u) << elsewhere->path;
+  EXPECT_EQ(dir_.Read("a.jpg.tmp.jpg"), (std::vector<uint8_t>{1, 2, 3}));
+  // Fit mode 2: the picture's own bytes, and its own size.
+  EXPECT_EQ(elsewhere->width, 480);
+  EXPECT_EQ(elsewhere->height, 640);
+  std::vector<uint8_t> copy;
+  for (FILE* file = std::fopen(elsewhere->path.c_str(), "rb"); file; file = nullptr) {
+    for (int c; (c = std::fgetc(file)) != EOF;) copy.push_back(uint8_t(c));
+    std::fclose(file);
+  }
+  EXPECT_EQ(copy, dir_.Read("a.jpg"));
+  TakePrepared(*elsewhere);
+  EXPECT_EQ(program_.AllFiles(), std::vector<std::string>{});
+  EXPECT_TRUE(ui_.messages.empty());
+}
+
+TEST_F(PicturePreparationTest, UnwritablePictureFolderSendsThePreparedFileToTheTempFolder) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into any folder";
+  dir_.Write("ro/a.jpg", swf_test::TestJpeg(240, 320));
+  ASSERT_EQ(::chmod((dir_.Path() + "/ro").c_str(), 0555), 0);
+  auto prepared = PrepareJpeg(dir_.File("ro/a.jpg"), 0, 240, 320, 0, program_.File("temp"));
+  ::chmod((dir_.Path() + "/ro").c_str(), 0755);
+  ASSERT_TRUE(prepared);
+  EXPECT_EQ(prepared->path.rfind(program_.File("temp/"), 0), 0u);
+  TakePrepared(*prepared);
+}
+
+TEST_F(PicturePreparationTest, PicturesThatCannotBeUsedBecomeTheBackgroundStage) {
+  std::vector<uint8_t> jpeg = swf_test::TestJpeg(240, 320);
+  dir_.Write("text.jpg", {'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'});
+  dir_.Write("cut.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)));
+  ASSERT_EQ(RunTool({"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=16x16", "-frames:v", "1",
+                     "-pix_fmt", "rgb555le", dir_.File("deep16.bmp")}),
+            0);
+  const std::string cannotOpen = GeneralErrorText(GENE_CANNOT_OPEN);  // "GENE01000007 ..."
+  const struct {
+    const char* name;
+    int32_t mode;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"text.jpg", 0, {dir_.File("text.jpg") + "\n" + NOT_LOADED}},
+      {"text.jpg", 2, {dir_.File("text.jpg") + "\n" + NOT_LOADED}},
+      {"cut.jpg", 1, {dir_.File("cut.jpg") + "\n" + NOT_LOADED}},
+      {"deep16.bmp", 0, {dir_.File("deep16.bmp") + "\n" + NOT_LOADED}},
+      {"missing.jpg", 0, {dir_.File("missing.jpg"), cannotOpen}},
+      {"missing.jpg", 2, {dir_.File("missing.jpg"), cannotOpen}},
+  };
+  for (const auto& c : cases) {
+    ui_.messages.clear();
+    auto prepared = PrepareJpeg(dir_.File(c.name), c.mode, 24, 32, 0x00FF8000, program_.File("temp"));
+    ASSERT_TRUE(prepared) << c.name;
+    EXPECT_EQ(ui_.MessageTexts(), c.messages) << c.name << " mode " << c.mode;
+    EXPECT_EQ(prepared->width, 24);
+    EXPECT_EQ(prepared->height, 32);
+    platform::PixelImage stage = TakePrepared(*prepared);
+    ASSERT_EQ(stage.pixels.size(), 24u * 32);
+    for (uint32_t pixel : stage.pixels) ASSERT_TRUE(CloseTo(pixel, 0x00FF8000, 3)) << std::hex << pixel;
+  }
+  EXPECT_EQ(dir_.AllFiles(), (std::vector<std::string>{"cut.jpg", "deep16.bmp", "text.jpg"}));
+}
+
+TEST_F(PicturePreparationTest, LoadPictureReadsJpgByTheLibraryAndOtherNamesAsBmp) {
+  RasterImage image;
+  image.Create(5, 4, 0x00102030);
+  ASSERT_TRUE(image.SaveBmp(dir_.File("p.bmp")));
+  dir_.Write("p.jpg", swf_test::TestJpeg(30, 20));
+  dir_.Write("P.JPG", swf_test::TestJpeg(30, 20));
+  dir_.Write("p.jpeg", swf_test::TestJpeg(30, 20));  // not "jpg": read as a BMP, which it is not
+  RasterImage loaded;
+  EXPECT_TRUE(LoadPicture(loaded, dir_.File("p.bmp")));
+  EXPECT_EQ(loaded.pixels, image.pixels);
+  EXPECT_TRUE(LoadPicture(loaded, dir_.File("p.jpg")));
+  EXPECT_EQ(loaded.width, 30);
+  EXPECT_TRUE(LoadPicture(loaded, dir_.File("P.JPG")));
+  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_FALSE(LoadPicture(loaded, dir_.File("p.jpeg")));
+  EXPECT_TRUE(loaded.IsEmpty());
+  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{dir_.File("p.jpeg") + "\n" + NOT_LOADED});
+}
+
+TEST_F(PicturePreparationTest, SaveJpegWritesOnlyJpgTargets) {
+  RasterImage image;
+  image.Create(16, 8, 0x000000FF);
+  EXPECT_TRUE(SaveJpeg(image, dir_.File("red.jpg")));
+  EXPECT_FALSE(SaveJpeg(image, dir_.File("red.png")));
+  EXPECT_EQ(dir_.AllFiles(), std::vector<std::string>{"red.jpg"});
+  RasterImage back;
+  ASSERT_TRUE(LoadPicture(back, dir_.File("red.jpg")));
+  EXPECT_TRUE(CloseTo(back.GetPixel(3, 3), 0x000000FF, 3));
+  EXPECT_EQ(GetImageSize(dir_.File("red.jpg"))->width, 16);
+}
+
+TEST_F(PicturePreparationTest, JpegConversionAsksNamesAndWrites) {
+  ASSERT_EQ(RunTool({"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=32x24", "-frames:v", "1",
+                     dir_.File("a.png")}),
+            0);
+  ASSERT_EQ(RunTool({"ffmpeg", "-y", "-v", "error", "-i", dir_.File("a.png"), dir_.File("a.gif")}), 0);
+  ASSERT_EQ(RunTool({"ffmpeg", "-y", "-v", "error", "-i", dir_.File("a.png"), "-pix_fmt", "bgr24",
+                     dir_.File("a.bmp")}),
+            0);
+  const struct {
+    const char* name;
+    const char* question;
+  } offers[] = {
+      {"a.bmp", "BMPファイルをJPGファイルに変換しますか？"},
+      {"a.gif", "GIFファイルをJPGファイルに変換しますか？"},
+      {"a.png", "PNGファイルをJPGファイルに変換しますか？"},
+  };
+  for (const auto& offer : offers) {
+    ui_.questions.clear();
+    ui_.fileDialogs.clear();
+    ui_.questionAnswers = {true};
+    std::string target = dir_.File(std::string(offer.name) + ".jpg");
+    ui_.fileAnswers = {platform::FileDialogResult{target, 1}};
+    std::string path = dir_.File(offer.name);
+    std::string extension = path.substr(path.size() - 3);
+    ASSERT_TRUE(ConfirmJpegConversion(path, extension)) << offer.name;
+    EXPECT_EQ(ui_.questions, std::vector<std::string>{offer.question});
+    ASSERT_EQ(ui_.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui_.fileDialogs[0].defaultExtension, "*.jpg");
+    EXPECT_EQ(ui_.fileDialogs[0].filter, "Jpeg Sequence files|*.jpg|");
+    EXPECT_EQ(ui_.fileDialogs[0].initialName, dir_.File("a.jpg"));
+    EXPECT_EQ(path, target);
+    EXPECT_EQ(extension, "jpg");
+    auto size = GetImageSize(target);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 32);
+  }
+  // Cancel at the question, cancel at the dialog, and a JPEG that needs no question.
+  std::string path = dir_.File("a.png");
+  std::string extension = "png";
+  ui_.questionAnswers = {false};
+  EXPECT_FALSE(ConfirmJpegConversion(path, extension));
+  ui_.questionAnswers = {true};
+  ui_.fileAnswers = {std::nullopt};
+  EXPECT_FALSE(ConfirmJpegConversion(path, extension));
+  EXPECT_EQ(path, dir_.File("a.png"));
+  std::string jpeg = dir_.File("x.jpg");
+  std::string jpg = "jpg";
+  size_t asked = ui_.questions.size();
+  EXPECT_TRUE(ConfirmJpegConversion(jpeg, jpg));
+  EXPECT_EQ(ui_.questions.size(), asked);
+}
+
+}  // namespace
