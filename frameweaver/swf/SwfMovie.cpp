@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
+#include "common/FileUtil.h"
 #include "common/FixedText.h"
 #include "common/PathUtil.h"
+#include "frameweaver/phonesound/ConvertSceneSound.h"
+#include "frameweaver/project/ProjectTables.h"
 #include "frameweaver/swf/SwfBuilder.h"
 #include "frameweaver/swf/SwfPictureWriter.h"
 #include "frameweaver/swf/SwfTransitions.h"
@@ -73,10 +78,45 @@ void WritePictureStep(SwfPictureWriter& pictures, MovieState& state, const Scene
   WriteTransitionStep(pictures, state, scene.effect, frames, *picture);
 }
 
-void WriteSoundStep(CSwfBuilder& builder, MovieState& state, const std::string& soundFile) {
+void DeleteWorkFile(const std::string& path) {
+  if (auto native = NativePath(path)) {
+    std::error_code ignored;
+    std::filesystem::remove(*native, ignored);
+  }
+}
+
+// What a phone movie needs of the outside: the folder for the converted sound, the MP3
+// tool, and the cancel flag.
+struct PhoneSoundPlace {
+  const std::string& programFolder;
+  FrameweaverSettings& settings;
+  const std::atomic<bool>* cancel;
+};
+
+void WriteSoundStep(CSwfBuilder& builder, MovieState& state, const std::string& soundFile, int32_t carrier,
+                    bool final, const PhoneSoundPlace& phone) {
+  bool phoneSound = final && carrier >= CARRIER_DOCOMO && carrier <= CARRIER_SOFTBANK;
+  if (!phoneSound) {
+    int32_t soundId = state.counter;
+    builder.WriteSoundStreamHead();
+    builder.DefineSoundMp3(state.counter, soundFile);
+    builder.StartSound(soundId);
+    return;
+  }
+  bool mfi = carrier == CARRIER_DOCOMO;
+  std::string converted = JoinPath(phone.programFolder, mfi ? "tmp_mobile.mld" : "tmp_mobile.mmf");
+  // A sound that could not be converted stays out of the scene (its message has been shown);
+  // an older file of that name is never embedded in its place.
+  DeleteWorkFile(converted);
+  if (!ConvertSceneSound(converted, soundFile, mfi ? PhoneSoundTarget::Mfi : PhoneSoundTarget::Smaf,
+                         phone.settings, phone.cancel) ||
+      !FileExists(converted)) {
+    return;
+  }
   int32_t soundId = state.counter;
   builder.WriteSoundStreamHead();
-  builder.DefineSoundMp3(state.counter, soundFile);
+  builder.DefineSoundDevice(state.counter, converted);
+  DeleteWorkFile(converted);
   builder.StartSound(soundId);
 }
 
@@ -94,8 +134,6 @@ void WriteClosingCredit(CSwfBuilder& builder, MovieState& state, const ProjectDa
 bool BuildSwfMovie(const ProjectData& project, const std::string& outputPath, bool final,
                    const std::string& programFolder, FrameweaverSettings& settings,
                    const SwfMovieOptions& options) {
-  (void)final;
-  (void)settings;
   CSwfBuilder builder;
   builder.SetStageSize(project.stage_width, project.stage_height);
   builder.SetBgColor(project.bg_color);
@@ -114,7 +152,9 @@ bool BuildSwfMovie(const ProjectData& project, const std::string& outputPath, bo
     }
     if (!FixedText(scene.image_file).empty()) WritePictureStep(pictures, state, scene);
     std::string sound = FixedText(scene.sound_file);
-    if (!sound.empty()) WriteSoundStep(builder, state, sound);
+    if (!sound.empty()) {
+      WriteSoundStep(builder, state, sound, project.carrier, final, {programFolder, settings, options.cancel});
+    }
     std::string caption = FixedText(scene.text);
     if (!caption.empty()) {
       builder.PutText(state.counter, caption, scene.text_x, scene.text_y, TEXT_DEPTH, 0, scene.text_color, 1.0);

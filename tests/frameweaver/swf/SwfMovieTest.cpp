@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 
 #include "common/FixedText.h"
+#include "frameweaver/phonesound/ConvertSceneSound.h"
 #include "frameweaver/swf/SwfBuilder.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/ui/RecordingUi.h"
@@ -398,6 +403,80 @@ TEST_F(SwfMovieTest, BadFilesAreReportedAndTheMovieIsStillFinished) {
     }
   }
   EXPECT_EQ(dir_.AllFiles(), (std::vector<std::string>{"cut.jpg", "deep16.bmp", "out.swf", "text.jpg"}));
+}
+
+// The MP3 tool a user would pick, found by name on the search path.
+std::string ToolOnPath(const std::string& name) {
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    std::string candidate = path.substr(start, end - start) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return name;
+}
+
+TEST_F(SwfMovieTest, PhoneMoviesEmbedTheConvertedSoundThePreviewTheMp3) {
+  ASSERT_EQ(testing_support::RunTool({"sox", "-n", "-r", "44100", "-c", "1", dir_.File("tone.wav"), "synth", "0.5",
+                                      "sine", "660"}),
+            0);
+  ASSERT_EQ(testing_support::RunTool({"lame", "--quiet", dir_.File("tone.wav"), dir_.File("tone.mp3")}), 0);
+  SetFixedText(settings_.mp3_tool_path, ToolOnPath("lame"));
+  AddScene(*project_, "", 0, 0, 500);
+  SetFixedText(project_->Scene(0).sound_file, dir_.File("tone.mp3"));
+  const struct {
+    int32_t carrier;
+    bool final;
+    uint8_t format;
+    const char* signature;
+  } cases[] = {
+      {1, true, 0xF0, "melo"},  // MFi
+      {2, true, 0xF0, "MMMD"},  // SMAF
+      {3, true, 0xF0, "MMMD"},
+      {1, false, 0x2E, "\xFF"},  // the preview keeps the MP3 frames
+      {0, true, 0x2E, "\xFF"},   // a PC movie too
+  };
+  for (const auto& c : cases) {
+    project_->carrier = c.carrier;
+    Movie movie = Build(c.final);
+    ASSERT_EQ(Count(movie, DEFINE_SOUND), 1) << c.carrier;
+    const Tag* sound = nullptr;
+    for (const Tag& tag : movie.tags) {
+      if (tag.code == DEFINE_SOUND) sound = &tag;
+    }
+    EXPECT_EQ(sound->body[2], c.format) << c.carrier << c.final;
+    size_t data = c.format == 0xF0 ? 7 : 9;
+    std::string start(sound->body.begin() + long(data), sound->body.begin() + long(data + std::strlen(c.signature)));
+    EXPECT_EQ(start, c.signature) << c.carrier << c.final;
+    if (c.format == 0xF0) {
+      // The embedded data is the phone sound file itself (whose title is its file name).
+      dir_.Write("ref/placeholder", {});
+      std::string reference = dir_.File(c.carrier == 1 ? "ref/tmp_mobile.mld" : "ref/tmp_mobile.mmf");
+      ASSERT_TRUE(ConvertSceneSound(reference, dir_.File("tone.mp3"),
+                                    c.carrier == 1 ? PhoneSoundTarget::Mfi : PhoneSoundTarget::Smaf, settings_));
+      EXPECT_EQ(std::vector<uint8_t>(sound->body.begin() + 7, sound->body.end()), dir_.Read(reference.substr(dir_.Path().size() + 1)));
+    }
+    // The converted file is embedded and gone; the decoded WAV stays, as it always has.
+    EXPECT_FALSE(dir_.Has("tmp_mobile.mld"));
+    EXPECT_FALSE(dir_.Has("tmp_mobile.mmf"));
+  }
+  EXPECT_TRUE(dir_.Has("tmp_mobile.wav"));
+  EXPECT_TRUE(ui_.messages.empty());
+}
+
+TEST_F(SwfMovieTest, PhoneSoundThatCannotBeConvertedIsLeftOut) {
+  AddScene(*project_, "", 0, 0, 166);
+  SetFixedText(project_->Scene(0).sound_file, dir_.File("missing.mp3"));
+  SetFixedText(settings_.mp3_tool_path, dir_.File("no-such-tool"));
+  dir_.Write("tmp_mobile.mld", {'o', 'l', 'd'});  // left by an earlier run: never embedded
+  project_->carrier = 1;
+  Movie movie = Build(true);
+  EXPECT_EQ(Count(movie, DEFINE_SOUND), 0);
+  EXPECT_EQ(Count(movie, START_SOUND), 0);
+  EXPECT_EQ(movie.frameCount, 2);
+  EXPECT_FALSE(ui_.messages.empty());
 }
 
 TEST_F(SwfMovieTest, FfmpegDecodesEveryPictureOfALargeMovie) {
