@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -136,6 +137,9 @@ MediaDecoder::MediaDecoder() : state_(std::make_unique<State>()) {}
 MediaDecoder::~MediaDecoder() = default;
 
 MediaOpenResult MediaDecoder::Open(const std::string& nativePath) {
+  // Problems come back as results; the library's own notes and warnings are not for users.
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
   state_ = std::make_unique<State>();
   State& s = *state_;
   if (!s.frame || !s.converted || !s.packet) return MediaOpenResult::CannotOpen;

@@ -105,6 +105,14 @@ inline std::vector<double> PacketTimes(const std::string& path, const std::strin
   return times;
 }
 
+// The number of video frames ffprobe decodes, as it prints it.
+inline std::string DecodedFrameCount(const std::string& path) {
+  ToolOutput output = RunCapture({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                  "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
+  while (!output.text.empty() && (output.text.back() == '\n' || output.text.back() == ',')) output.text.pop_back();
+  return output.text;
+}
+
 // Decodes every frame with ffmpeg; the messages it gave (empty when all went well), or a
 // note that it failed.
 inline std::string DecodeProblems(const std::string& path) {
