@@ -20,6 +20,7 @@ int RunPackCommand(const CliArgs& args);
 int RunUnpackCommand(const CliArgs& args);
 int RunFramesCommand(const CliArgs& args);
 int RunPhoneSoundCommand(const CliArgs& args);
+int RunPhoneVideoCommand(const CliArgs& args);
 
 // A path from the command line as a program path; nothing (and a message) when code page
 // 932 cannot hold it.

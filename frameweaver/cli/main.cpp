@@ -18,6 +18,8 @@ constexpr CliCommand COMMANDS[] = {
      RunFramesCommand},
     {"phonesound", "IN.(mp3|wav) OUT.(mld|mmf) [--mp3-tool PATH]",
      "make an MFi (.mld) or SMAF (.mmf) phone sound; MP3s are decoded by lame from PATH", RunPhoneSoundCommand},
+    {"phonevideo", "IN.(wmv|avi) OUT.(3gp|3g2) WIDTH HEIGHT", "make a 15 fps MPEG-4 phone video without sound",
+     RunPhoneVideoCommand},
 };
 
 void PrintHelp() {

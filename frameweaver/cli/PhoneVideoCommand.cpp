@@ -1,0 +1,45 @@
+// The phonevideo command of frameweaver-cli: a WMV (or AVI) to a 3GP or 3G2 phone video.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/PathUtil.h"
+#include "frameweaver/cli/CliCommands.h"
+#include "frameweaver/phonevideo/PhoneVideoConverter.h"
+
+namespace {
+
+constexpr int MAX_SIDE = 4096;
+
+// A side the MPEG-4 encoder takes: an even whole number from 2 to 4096.
+bool ParseSide(const std::string& text, int& side) {
+  char* end = nullptr;
+  long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < 2 || value > MAX_SIDE || value % 2 != 0) return false;
+  side = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
+int RunPhoneVideoCommand(const CliArgs& args) {
+  if (args.size() != 4) return UsageError("phonevideo");
+  auto in = PathArgument(args[0]);
+  auto out = PathArgument(args[1]);
+  if (!in || !out) return 1;
+  std::string extension = LowerExtension(*out);
+  int container = extension == "3gp" ? CONTAINER_3GP : extension == "3g2" ? CONTAINER_3G2 : 0;
+  if (container == 0) {
+    std::fprintf(stderr, "%s: the output must end in .3gp or .3g2\n", args[1].c_str());
+    return UsageError("phonevideo");
+  }
+  int width = 0, height = 0;
+  if (!ParseSide(args[2], width) || !ParseSide(args[3], height)) {
+    std::fprintf(stderr, "the width and height must be even numbers from 2 to %d\n", MAX_SIDE);
+    return UsageError("phonevideo");
+  }
+  PhoneVideoConverter converter;
+  converter.SetConverterOptions(PhoneVideoOptions(container, width, height));
+  return converter.Convert(*in, *out, PHONE_VIDEO_TITLE) == 1 ? 0 : 1;
+}
