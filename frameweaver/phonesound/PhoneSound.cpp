@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr uint32_t MIN_SAMPLE_RATE = 1000;
+
 // Where tag begins, searching byte by byte from position from.
 std::optional<size_t> FindTag(const std::vector<uint8_t>& image, size_t from, std::string_view tag) {
   if (from > image.size()) return std::nullopt;
@@ -109,9 +111,10 @@ bool PhoneSound::LoadWav(const std::string& path) {
 
   bool companded = format.format_tag == WAVE_FORMAT_ALAW || format.format_tag == WAVE_FORMAT_MULAW;
   // Without channels or a rate nothing can be converted (and resampling would divide by 0);
-  // more than two channels cannot be mixed down to the phones' mono.
+  // more than two channels cannot be mixed down to the phones' mono; a rate far below any
+  // sound's would make the resampled copy thousands of times the file's size.
   if ((format.format_tag != WAVE_FORMAT_PCM && !companded) || format.channels < 1 ||
-      format.channels > 2 || format.sample_rate == 0) {
+      format.channels > 2 || format.sample_rate < MIN_SAMPLE_RATE) {
     ShowPhoneSoundMessage(PHONE_NOT_PCM);
     return false;
   }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
+
 #include "frameweaver/phonesound/G711.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/frameweaver/phonesound/PhoneSoundFixtures.h"
@@ -121,6 +124,7 @@ TEST_F(PhoneSoundTest, DamagedFilesAreRefusedWithTheirMessage) {
       {"no channels", Riff(withData(fmt(1, 0, 8000))), "This is not pcm data."},
       {"six channels", Riff(withData(fmt(1, 6, 8000))), "This is not pcm data."},
       {"rate 0", Riff(withData(fmt(1, 1, 0))), "This is not pcm data."},
+      {"rate 999 Hz", Riff(withData(fmt(1, 1, 999))), "This is not pcm data."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,6 +140,46 @@ TEST_F(PhoneSoundTest, DamagedFilesAreRefusedWithTheirMessage) {
   PhoneSound sound;
   EXPECT_FALSE(sound.LoadWav(dir_.File("missing.wav")));
   EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"file is not found"});
+}
+
+// Random damage of a valid file, as a fuzzer would try it: under the sanitizers nothing is
+// read or written astray, a refusal says why, and what is accepted goes through both writers.
+TEST_F(PhoneSoundTest, RandomlyDamagedWavFilesAreReadSafely) {
+  const std::vector<uint8_t> valid = PcmWav(Tone(440, 11025, 400), 11025, 2);
+  std::mt19937 random(4321);
+  for (int round = 0; round < 400; ++round) {
+    auto bytes = valid;
+    int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits; ++e) {
+      size_t at = random() % 44;  // mostly the header, where the sizes and counts are
+      if (random() % 4 == 0) at = random() % bytes.size();
+      switch (random() % 3) {
+        case 0: bytes[at] = static_cast<uint8_t>(random()); break;
+        case 1: bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
+        default: bytes.resize(at + 1); break;
+      }
+    }
+    SCOPED_TRACE(round);
+    ui_.messages.clear();
+    PhoneSound reader;
+    if (!Load(reader, bytes)) {
+      EXPECT_EQ(ui_.messages.size(), 1u);
+      continue;
+    }
+    EXPECT_LE(reader.data_size, bytes.size());
+    EXPECT_EQ(reader.data.size(), (reader.data_size + 1) / 2);
+    for (const char* name : {"out.mld", "out.mmf"}) {
+      PhoneSound encoder;
+      encoder.source = &reader;
+      encoder.file_name = dir_.File(name);
+      encoder.size_limit = MFI_SIZE_LIMIT;
+      bool made = std::string(name) == "out.mld"
+                      ? encoder.MakeMld(MFI_DEVICE_MODEL, 8000, 100, encoder.file_name)
+                      : encoder.MakeMmf(8000, 0);
+      EXPECT_EQ(made, dir_.Has(name));
+      if (made) std::filesystem::remove(dir_.File(name));
+    }
+  }
 }
 
 TEST_F(PhoneSoundTest, CompandedAndEightBitSamplesBecomeSixteenBit) {
