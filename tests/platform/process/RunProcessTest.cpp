@@ -1,7 +1,6 @@
 #include "platform/process/RunProcess.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,10 +27,14 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
-// True once no process has the id (its zombie has been collected by whoever adopted it).
-bool IsGone(pid_t pid) {
+// True once the process no longer runs: gone, or a zombie waiting for whoever adopted it.
+bool HasStopped(pid_t pid) {
   for (int i = 0; i < 200; ++i) {
-    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    size_t close = line.rfind(')');
+    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') return true;
     std::this_thread::sleep_for(10ms);
   }
   return false;
@@ -106,7 +109,7 @@ TEST(RunProcessTest, TimeLimitStopsTheProgramAndWhatItStarted) {
   EXPECT_EQ(result.end, ProcessEnd::TimedOut);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
   pid_t child = static_cast<pid_t>(std::stol(ReadText(dir.File("pid"))));
-  EXPECT_TRUE(IsGone(child)) << "the sleeping grandchild still runs";
+  EXPECT_TRUE(HasStopped(child)) << "the sleeping grandchild still runs";
 }
 
 TEST(RunProcessTest, CancelFlagStopsEvenAProgramThatIgnoresTerminate) {
