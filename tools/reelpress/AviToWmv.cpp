@@ -247,8 +247,8 @@ class WmvConverter {
     if (audio_.index >= 0 && !Decode(audio_, nullptr)) return false;
     int64_t declared = video_.stream->nb_frames;
     if (declared > 0 && video_.decoded < declared) {
-      return Fail(request_.inputPath + ": the file is cut short (" + std::to_string(video_.decoded) +
-                  " of " + std::to_string(declared) + " pictures)");
+      return Fail(request_.inputPath + ": the file is damaged (it ends after " + std::to_string(video_.decoded) +
+                  " of its " + std::to_string(declared) + " pictures)");
     }
     if (!EncodeVideo(nullptr)) return false;
     return audio_.index < 0 || (FlushSound() && Encode(audioEncoder_.get(), nullptr, audioOut_));

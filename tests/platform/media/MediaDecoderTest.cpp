@@ -141,16 +141,10 @@ TEST(MediaDecoderTest, ACutShortAviEndsDamaged) {
   TempFolder folder;
   ASSERT_TRUE(MakeFrameweaverAvi(folder.File("whole.avi"), "testsrc=s=64x48", 2));
   std::vector<uint8_t> whole = folder.Read("whole.avi");
-  size_t tenthPicture = 0;
-  for (size_t i = 0, seen = 0; i + 4 <= whole.size(); ++i) {
-    if (std::string(whole.begin() + static_cast<long>(i), whole.begin() + static_cast<long>(i) + 4) == "00dc" && ++seen == 10) {
-      tenthPicture = i;
-      break;
-    }
-  }
-  ASSERT_GT(tenthPicture, 0u);
-  folder.Write("between.avi", std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(tenthPicture)));
-  folder.Write("inside.avi", std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(tenthPicture) + 5000));
+  std::vector<uint8_t> between = testing_support::CutBeforePicture(whole, 10);
+  ASSERT_FALSE(between.empty());
+  folder.Write("between.avi", between);
+  folder.Write("inside.avi", std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(between.size()) + 5000));
   for (const char* name : {"between.avi", "inside.avi"}) {
     MediaDecoder decoder;
     ASSERT_EQ(decoder.Open(folder.File(name)), MediaOpenResult::Opened) << name;

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <sstream>
 #include <string>
@@ -74,6 +76,19 @@ inline bool MakeFrameweaverAvi(const std::string& path, const std::string& sourc
   if (withSound) args.insert(args.end(), {"-c:a", "pcm_s16le", "-ar", "44100", "-ac", "2"});
   args.push_back(path);
   return RunFfmpeg(args);
+}
+
+// The first bytes of an AVI, up to the chunk of its n-th picture (1-based): a file cut
+// cleanly between two pictures, its index lost. Empty when it has fewer pictures.
+inline std::vector<uint8_t> CutBeforePicture(const std::vector<uint8_t>& avi, int n) {
+  const std::string chunk = "00dc";
+  int seen = 0;
+  for (size_t i = 0; i + 4 <= avi.size(); ++i) {
+    if (std::equal(chunk.begin(), chunk.end(), avi.begin() + static_cast<long>(i)) && ++seen == n) {
+      return std::vector<uint8_t>(avi.begin(), avi.begin() + static_cast<long>(i));
+    }
+  }
+  return {};
 }
 
 // ffprobe's key=value lines for the entries asked (for example "stream=codec_name,width"),
