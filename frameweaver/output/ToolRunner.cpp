@@ -140,8 +140,8 @@ bool EncodeMp3(const std::string& wavPath, const std::string& mp3Path,
                     cancel);
 }
 
-bool ConvertAviToWmv(const std::string& aviPath, const std::string& wmvPath, int width,
-                     int height, const std::atomic<bool>* cancel) {
-  std::string tool = JoinPath(CurrentFolder().value_or(""), REELPRESS_NAME);
+bool ConvertAviToWmv(const std::string& programFolder, const std::string& aviPath, const std::string& wmvPath,
+                     int width, int height, const std::atomic<bool>* cancel) {
+  std::string tool = JoinPath(programFolder, REELPRESS_NAME);
   return RunTool(tool, AviToWmvArguments(aviPath, wmvPath, width, height), wmvPath, cancel);
 }

@@ -43,6 +43,6 @@ bool DecodeMp3(const std::string& mp3Path, const std::string& wavPath,
 bool EncodeMp3(const std::string& wavPath, const std::string& mp3Path,
                FrameweaverSettings& settings, const std::atomic<bool>* cancel = nullptr);
 
-// reelpress in the program folder (the current folder).
-bool ConvertAviToWmv(const std::string& aviPath, const std::string& wmvPath, int width,
-                     int height, const std::atomic<bool>* cancel = nullptr);
+// reelpress in the program folder.
+bool ConvertAviToWmv(const std::string& programFolder, const std::string& aviPath, const std::string& wmvPath,
+                     int width, int height, const std::atomic<bool>* cancel = nullptr);

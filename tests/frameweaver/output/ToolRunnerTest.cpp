@@ -175,17 +175,15 @@ TEST_F(ToolRunnerTest, WmvConversionRunsReelpressOfTheProgramFolderWithTheFrameS
                               "#!/bin/sh\n"
                               "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$0.args\"\n"
                               "printf 'made' > \"$2\"\n");
-  ScopedCurrentFolder programFolder(dir_.Path());
   std::string avi = dir_.File("base movie.avi");
   std::string wmv = dir_.File("base movie.wmv");
 
-  EXPECT_TRUE(ConvertAviToWmv(avi, wmv, 320, 240));
+  EXPECT_TRUE(ConvertAviToWmv(dir_.Path(), avi, wmv, 320, 240));
   EXPECT_EQ(RecordedArguments(tool), "[" + avi + "]\n[" + wmv + "]\n[320]\n[240]\n[320]\n[240]\n");
 }
 
 TEST_F(ToolRunnerTest, MissingReelpressIsReportedOnTopOfEveryWindow) {
-  ScopedCurrentFolder programFolder(dir_.Path());
-  EXPECT_FALSE(ConvertAviToWmv(dir_.File("a.avi"), dir_.File("a.wmv"), 320, 240));
+  EXPECT_FALSE(ConvertAviToWmv(dir_.Path(), dir_.File("a.avi"), dir_.File("a.wmv"), 320, 240));
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].text, ENCODER_NOT_FOUND);
   EXPECT_EQ(ui_.messages[0].style, MessageStyle::SystemModal);
