@@ -21,6 +21,9 @@ int RunUnpackCommand(const CliArgs& args);
 int RunFramesCommand(const CliArgs& args);
 int RunPhoneSoundCommand(const CliArgs& args);
 int RunPhoneVideoCommand(const CliArgs& args);
+int RunOutputCommand(const CliArgs& args);
+int RunSwfOutputCommand(const CliArgs& args);
+int RunPreviewCommand(const CliArgs& args);
 
 // A path from the command line as a program path; nothing (and a message) when code page
 // 932 cannot hold it.

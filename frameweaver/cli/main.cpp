@@ -20,6 +20,10 @@ constexpr CliCommand COMMANDS[] = {
      "make an MFi (.mld) or SMAF (.mmf) phone sound; MP3s are decoded by lame from PATH", RunPhoneSoundCommand},
     {"phonevideo", "IN.(wmv|avi) OUT.(3gp|3g2) WIDTH HEIGHT", "make a 15 fps MPEG-4 phone video without sound",
      RunPhoneVideoCommand},
+    {"output", "PROJECT OUT.swf [--mp3-tool PATH] [--credit ADDRESS]",
+     "write the show as a Flash movie, phone sounds converted for the project's carrier", RunSwfOutputCommand},
+    {"preview", "PROJECT OUT.swf [--credit ADDRESS]", "write the preview movie: the scene MP3s as they are",
+     RunPreviewCommand},
 };
 
 void PrintHelp() {

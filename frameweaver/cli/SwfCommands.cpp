@@ -1,0 +1,88 @@
+// frameweaver-cli output and preview: the show as a Flash movie, with phone sounds converted
+// (output) or the scene MP3s as they are (preview).
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "common/FixedText.h"
+#include "common/PathUtil.h"
+#include "frameweaver/cli/CliCommands.h"
+#include "frameweaver/project/ProjectFiles.h"
+#include "frameweaver/swf/SwfMovie.h"
+
+namespace {
+
+// The MP3 tool a user of the command line most likely has: lame from the search path.
+std::string LameOnPath() {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  for (size_t start = 0; start <= folders.size();) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string candidate = folders.substr(start, end - start) + "/lame";
+    if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+int BuildMovieCommand(const char* name, const CliArgs& args, bool final) {
+  std::vector<std::string> positional;
+  std::string tool;
+  SwfMovieOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--mp3-tool" && i + 1 < args.size()) {
+      tool = args[++i];
+    } else if (args[i] == "--credit" && i + 1 < args.size()) {
+      options.creditAddress = args[++i];
+    } else if (args[i].starts_with("--")) {
+      return UsageError(name);
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if (positional.size() != 2) return UsageError(name);
+  auto projectPath = PathArgument(positional[0]);
+  auto moviePath = PathArgument(positional[1]);
+  if (!projectPath || !moviePath) return 1;
+  if (LowerExtension(FileNameOf(*moviePath)) != "swf") {
+    std::fprintf(stderr, "frameweaver-cli %s: the movie's name must end in .swf\n", name);
+    return 1;
+  }
+  for (char c : options.creditAddress) {
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) {
+      std::fprintf(stderr, "frameweaver-cli %s: the credit address must be plain ASCII\n", name);
+      return 1;
+    }
+  }
+
+  FrameweaverSettings settings = DefaultFrameweaverSettings();
+  auto toolPath = PathArgument(tool.empty() ? LameOnPath() : tool);
+  if (!toolPath) return 1;
+  if (toolPath->size() >= sizeof(settings.mp3_tool_path)) {
+    std::fprintf(stderr, "frameweaver-cli %s: the MP3 tool path is too long\n", name);
+    return 1;
+  }
+  SetFixedText(settings.mp3_tool_path, *toolPath);
+
+  // Every relative file lives in the folder the program starts in.
+  auto programFolder = CurrentFolder();
+  if (!programFolder) {
+    std::fprintf(stderr, "frameweaver-cli %s: the current folder cannot be read\n", name);
+    return 1;
+  }
+  auto project = std::make_unique<ProjectData>();
+  if (!LoadLocalProject(*projectPath, *project)) return 1;
+  if (!BuildSwfMovie(*project, *moviePath, final, *programFolder, settings, options)) return 1;
+  std::printf("%s\n", positional[1].c_str());
+  return 0;
+}
+
+}  // namespace
+
+int RunSwfOutputCommand(const CliArgs& args) { return BuildMovieCommand("output", args, true); }
+
+int RunPreviewCommand(const CliArgs& args) { return BuildMovieCommand("preview", args, false); }
