@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The Flash movie of a 100-scene 800x600 show whose pictures are 1600x1200 JPEGs (fit mode 0:
+# each is decoded, scaled to the stage and encoded again at quality 100), side by side with
+# the least work any tool must do for it: libjpeg-turbo's djpeg and cjpeg -quality 100 making
+# each stage-sized JPEG. Two floors are timed:
+#   - djpeg -scale 1/2 | cjpeg: the decoder scales in the DCT, skipping most of its work (its
+#     pixels are not those of a nearest-neighbour scale, so a movie maker cannot do this);
+#   - djpeg | cjpeg of the decoded picture cut to the stage: a whole decode, as ours does.
+# Prints the wall times (best of RUNS) and the ratios (ours / floor).
+#
+# usage: bench/swf.sh            (BUILD=DIR picks a build; RUNS=N, default 3)
+# Without a built frameweaver-cli in BUILD, a Release build is made in build-bench/ first.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$root/build-bench}
+runs=${RUNS:-3}
+scenes=100
+for tool in djpeg cjpeg ffmpeg perl bc; do
+  command -v "$tool" > /dev/null || { echo "swf.sh: $tool is not installed" >&2; exit 1; }
+done
+
+if [[ ! -x "$build/bin/frameweaver-cli" ]]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFW_TESTS=OFF > /dev/null
+  cmake --build "$build" --target frameweaver-cli > /dev/null
+fi
+cli=$build/bin/frameweaver-cli
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Photo-like pictures: moving test patterns with grain, so that no two are alike.
+ffmpeg -v error -f lavfi -i "testsrc2=s=1600x1200:r=25,noise=alls=12:allf=t" -frames:v $scenes -q:v 2 \
+  "$work/pic_%03d.jpg"
+
+# The project: 800x600 white stage, every scene 1 s, no transition, fit mode 0 (crop).
+perl -e '
+  my ($dir, $count) = @ARGV;
+  my $out = pack("l<6", 600, 800, $count, 0, 0, 0) . ("\0" x 28);
+  for my $i (0 .. $count - 1) {
+    my $image = sprintf("%s/pic_%03d.jpg", $dir, $i + 1);
+    $out .= pack("a64 l< a260 a260 l<4 a256 l<2 L< l<2",
+                 "scene$i", 1000, $image, "", 0, 0, 0, 0, "", 0, 0, 255, 0, 0);
+  }
+  $out .= pack("L<", 0xFFFFFF);  # bg_color
+  open(my $f, ">:raw", "$dir/show.fwb") or die; print $f $out; close $f;
+' "$work" $scenes
+
+now() { date +%s.%N; }
+best() { sort -g | head -n 1; }
+
+ours=$(for _ in $(seq "$runs"); do
+  start=$(now)
+  (cd "$work" && "$cli" preview show.fwb ours.swf > /dev/null)
+  echo "$(now) - $start" | bc -l
+done | best)
+
+scaled=$(for _ in $(seq "$runs"); do
+  start=$(now)
+  for pic in "$work"/pic_*.jpg; do
+    djpeg -scale 1/2 "$pic" | cjpeg -quality 100 > "$work/scaled.jpg"
+  done
+  echo "$(now) - $start" | bc -l
+done | best)
+
+# The whole decode, and the encode of a stage-sized picture (the cut itself is not timed).
+djpeg -scale 1/2 "$work/pic_001.jpg" > "$work/stage.ppm"
+whole=$(for _ in $(seq "$runs"); do
+  start=$(now)
+  for pic in "$work"/pic_*.jpg; do
+    djpeg "$pic" > /dev/null
+    cjpeg -quality 100 "$work/stage.ppm" > "$work/whole.jpg"
+  done
+  echo "$(now) - $start" | bc -l
+done | best)
+
+printf 'pictures: %d of 1600x1200 onto an 800x600 stage; movie %d bytes\n' "$scenes" "$(stat -c %s "$work/ours.swf")"
+printf 'frameweaver-cli preview:          %.2f s\n' "$ours"
+printf 'djpeg -scale 1/2 | cjpeg -q 100:  %.2f s   ratio %.2f\n' "$scaled" "$(echo "$ours / $scaled" | bc -l)"
+printf 'djpeg; cjpeg -q 100 (stage):      %.2f s   ratio %.2f\n' "$whole" "$(echo "$ours / $whole" | bc -l)"
