@@ -116,20 +116,21 @@ int PhoneVideoConverter::Run(const std::string& inputPath, const std::string& ou
   while ((status = decoder.Next(picture)) == platform::DecodeStatus::Picture && !cancelled()) {
     sink.BufferCB(picture.time, picture.bytes.data(), static_cast<long>(picture.bytes.size()));
   }
-  int problem = cancelled() ? 0
-                : status == platform::DecodeStatus::Damaged ? DAMAGED
-                : 0;
-  if (!cancelled() && !problem) {
+  int problem = 0;
+  if (cancelled()) {
+    problem = -1;  // the job says so itself
+  } else if (status == platform::DecodeStatus::Damaged) {
+    problem = DAMAGED;
+  } else {
     sink.FinishSegment();
     if (sink.SampleCount() == 0) problem = NO_VIDEO;
   }
-  if (cancelled() || problem) {
+  if (problem != 0) {
     sink.EndSegment();
-    if (problem) ErrorMsg(problem, inputPath);
+    if (problem > 0) ErrorMsg(problem, inputPath);
     return 0;
   }
 
-  std::vector<uint8_t> header(encoder_->GlobalHeader().begin(), encoder_->GlobalHeader().end());
   PhoneVideoTrack track;
   track.sampleSizes = sink.SampleSizes();
   track.syncSamples = sink.SyncSamples();
@@ -139,7 +140,7 @@ int PhoneVideoConverter::Run(const std::string& inputPath, const std::string& ou
   track.height = encoder_->Height();
   track.bitRate = static_cast<uint32_t>(encoder_->BitRate());
   track.codecName = encoder_->CodecName();
-  track.decoderInfo = header;
+  track.decoderInfo = encoder_->GlobalHeader();
   uint32_t written = WritePhoneVideoFile(track, outputPath, options_.container,
                                          title.empty() ? FileNameOf(inputPath) : title);
   sink.EndSegment();
