@@ -15,13 +15,13 @@ TransitionResult WriteSplitTransition(SwfPictureWriter& pictures, const MoviePic
     const int32_t h = picture.height;
     int32_t hx = variant == 9 || variant == 10 ? w / 2 : 0;
     int32_t hy = variant == 9 || variant == 11 ? h / 2 : 0;
-    int32_t stepX = hx / frames * 20;
-    int32_t stepY = hy / frames * 20;
+    int32_t stepX = hx / frames * TWIPS_PER_PIXEL;
+    int32_t stepY = hy / frames * TWIPS_PER_PIXEL;
     int32_t left = 0, right = 0, up = 0, down = 0;
     // The quarters are cut where the new picture stands; the old bitmap's fill is not moved,
     // so each shows the old picture's pixels at its place.
-    int32_t px = picture.x / 20;
-    int32_t py = picture.y / 20;
+    int32_t px = picture.x / TWIPS_PER_PIXEL;
+    int32_t py = picture.y / TWIPS_PER_PIXEL;
     for (int32_t n = 1; n <= frames; ++n) {
       int32_t depth = state.depth + n;
       struct Quarter {

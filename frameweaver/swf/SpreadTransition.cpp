@@ -29,7 +29,8 @@ TransitionResult WriteSpreadTransition(SwfPictureWriter& pictures, const MoviePi
   const int32_t gy = h / (state.frames + 1);
   for (int32_t i = 1; i <= state.frames; ++i) {
     int32_t part = pictures.NextId();
-    builder.DefineBitmapShape2(part, bitmap, 0, 0, h * 20, w * 20, Revealed(corner, i, w, h, gx, gy));
+    builder.DefineBitmapShape2(part, bitmap, 0, 0, h * TWIPS_PER_PIXEL, w * TWIPS_PER_PIXEL,
+                               Revealed(corner, i, w, h, gx, gy));
     pictures.Place(part, picture.x, picture.y, state.depth);
     builder.ShowFrames(1);
     builder.RemoveObject(state.depth);

@@ -8,6 +8,7 @@
 
 #include "frameweaver/project/SceneData.h"
 #include "frameweaver/swf/SwfBuilder.h"
+#include "frameweaver/swf/SwfRecords.h"
 
 // The picture a scene left on the stage: its shape and position (twips). All zero before the
 // first picture.
@@ -44,8 +45,8 @@ class SwfPictureWriter {
   int32_t NextId() { return counter_++; }
 
   CSwfBuilder& Builder() { return builder_; }
-  int32_t StageWidthTwips() const { return stage_width_ * 20; }
-  int32_t StageHeightTwips() const { return stage_height_ * 20; }
+  int32_t StageWidthTwips() const { return stage_width_ * TWIPS_PER_PIXEL; }
+  int32_t StageHeightTwips() const { return stage_height_ * TWIPS_PER_PIXEL; }
 
  private:
   CSwfBuilder& builder_;
