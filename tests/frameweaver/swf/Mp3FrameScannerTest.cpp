@@ -89,6 +89,22 @@ TEST(Mp3FrameScannerTest, TagClaimingTooMuchIsNotSkippedPastTheFile) {
   EXPECT_TRUE(ScanMp3Frames(Join({tag, STEREO})).frames.empty());
 }
 
+TEST(Mp3FrameScannerTest, RandomBytesGiveFramesInsideTheData) {
+  uint32_t state = 7;
+  for (int round = 0; round < 200; ++round) {
+    std::vector<uint8_t> data(1 + round * 37 % 5000);
+    for (uint8_t& byte : data) {
+      state = state * 1103515245u + 12345u;
+      byte = uint8_t(state >> 24) | (round % 2 ? 0xE0 : 0);  // many syncs on odd rounds
+    }
+    Mp3FrameRun run = ScanMp3Frames(data);
+    for (auto frame : run.frames) {
+      ASSERT_GE(frame.data(), data.data());
+      ASSERT_LE(frame.data() + frame.size(), data.data() + data.size());
+    }
+  }
+}
+
 // The MP3 encoder a user would pick, read back by ffprobe.
 TEST(Mp3FrameScannerTest, FindsEveryFrameThatFfprobeFindsInEncoderOutput) {
   TempFolder dir;

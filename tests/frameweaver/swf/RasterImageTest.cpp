@@ -100,6 +100,30 @@ TEST_F(RasterImageTest, BmpsThatAreNot24BitOrAreShortLoadEmptyAndQuietly) {
   EXPECT_TRUE(ui_.messages.empty());
 }
 
+TEST_F(RasterImageTest, RandomlyDamagedBmpsLoadSafely) {
+  ASSERT_TRUE(Coordinates(7, 5).SaveBmp(dir_.File("good.bmp")));
+  std::vector<uint8_t> good = dir_.Read("good.bmp");
+  uint32_t state = 99;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> damaged = good;
+    // The header is where the sizes and offsets live.
+    for (int i = 0; i < 3; ++i) damaged[next() % 54] = uint8_t(next());
+    if (round % 4 == 0) damaged.resize(next() % damaged.size());
+    dir_.Write("bad.bmp", damaged);
+    RasterImage image;
+    if (image.LoadBmp(dir_.File("bad.bmp"))) {
+      EXPECT_EQ(image.pixels.size(), size_t(image.width) * size_t(image.height));
+    } else {
+      EXPECT_TRUE(image.IsEmpty());
+    }
+  }
+  EXPECT_TRUE(ui_.messages.empty());
+}
+
 TEST_F(RasterImageTest, DrawingIsClippedAndSkipsTransparentPixels) {
   RasterImage canvas;
   canvas.Create(4, 3, 0);

@@ -200,6 +200,36 @@ TEST(ImageCodecTest, DamagedFilesGiveNothingAndAReason) {
   EXPECT_EQ(size->width, 64);
 }
 
+TEST(ImageCodecTest, RandomlyDamagedFilesAreReadSafely) {
+  TempFolder dir;
+  for (const char* name : {"d.png", "d.gif", "d.bmp"}) {
+    ASSERT_EQ(RunTool({"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=24x16", "-frames:v", "1",
+                       dir.File(name)}),
+              0);
+  }
+  PixelImage source = Gradient(24, 16);
+  std::vector<std::vector<uint8_t>> files = {*platform::EncodeJpeg(source.pixels, 24, 16, 80), dir.Read("d.png"),
+                                             dir.Read("d.gif"), dir.Read("d.bmp")};
+  uint32_t state = 2024;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  for (const auto& file : files) {
+    for (int round = 0; round < 300; ++round) {
+      std::vector<uint8_t> damaged = file;
+      int changes = 1 + int(next() % 4);
+      for (int i = 0; i < changes; ++i) damaged[next() % damaged.size()] = uint8_t(next());
+      if (round % 3 == 0) damaged.resize(next() % damaged.size());
+      // Anything may come back, but only a picture of the size it says.
+      if (auto image = platform::DecodeImage(damaged)) {
+        EXPECT_EQ(image->pixels.size(), size_t(image->width) * size_t(image->height));
+      }
+      platform::ReadImageSize(damaged);
+    }
+  }
+}
+
 TEST(ImageCodecTest, EncoderRefusesSizesThatDoNotMatchThePixels) {
   std::vector<uint32_t> pixels(10, 0);
   EXPECT_FALSE(platform::EncodeJpeg(pixels, 3, 4, 100));
