@@ -222,6 +222,11 @@ DecodeStatus MediaDecoder::Next(DecodedPicture& picture) {
   for (;;) {
     int got = avcodec_receive_frame(s.codec.get(), s.frame.get());
     if (got == 0) {
+      // A picture the decoder had to patch up (the file ends inside it, or its data is bad).
+      if (s.frame->decode_error_flags != 0 || (s.frame->flags & AV_FRAME_FLAG_CORRUPT) != 0) {
+        av_frame_unref(s.frame.get());
+        return s.Fail("a picture is damaged");
+      }
       bool ok = s.Deliver(picture);
       av_frame_unref(s.frame.get());
       if (!ok) return s.Fail("a picture could not be converted");

@@ -1,5 +1,7 @@
 // reelpress, run the way the output job runs it: IN.avi OUT.wmv W H W H.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,6 +46,10 @@ TEST(ReelpressTest, WritesWmv2AndWmaWithThePicturesFromTimeZero) {
   EXPECT_EQ(DecodeProblems(wmv), "");
   EXPECT_EQ(DecodedFrameCount(wmv), "24");
   EXPECT_EQ(folder.AllFiles(), (std::vector<std::string>{"show.avi", "show.wmv"}));
+  struct stat made {}, beside {};
+  ASSERT_EQ(::stat(wmv.c_str(), &made), 0);
+  ASSERT_EQ(::stat(avi.c_str(), &beside), 0);
+  EXPECT_EQ(made.st_mode & 0777, beside.st_mode & 0777);  // not the private mode of a temporary file
 }
 
 TEST(ReelpressTest, AnAviWithoutSoundGivesAWmvWithoutSound) {

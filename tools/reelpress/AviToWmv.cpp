@@ -1,5 +1,6 @@
 #include "tools/reelpress/AviToWmv.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -399,6 +400,10 @@ bool ConvertToWmv(const WmvRequest& request, std::string& problem) {
     problem = request.outputPath + ": " + std::strerror(errno);
     return false;
   }
+  // The finished file gets the usual permissions, not the private ones of a temporary file.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
   ::close(fd);
   bool ok;
   {

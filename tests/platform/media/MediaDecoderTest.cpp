@@ -135,9 +135,9 @@ TEST(MediaDecoderTest, FilesThatAreNoVideoAreTold) {
   }
 }
 
-// Cut inside a picture and cut between two pictures (the index at the end is lost either
-// way): both end as damaged, never as a clean end.
-TEST(MediaDecoderTest, ACutShortAviEndsDamaged) {
+// An AVI cut inside a picture and one cut between two pictures (the index at the end is
+// lost either way), and a WMV cut inside a picture: all end as damaged, never as a clean end.
+TEST(MediaDecoderTest, ACutShortFileEndsDamaged) {
   TempFolder folder;
   ASSERT_TRUE(MakeFrameweaverAvi(folder.File("whole.avi"), "testsrc=s=64x48", 2));
   std::vector<uint8_t> whole = folder.Read("whole.avi");
@@ -145,7 +145,10 @@ TEST(MediaDecoderTest, ACutShortAviEndsDamaged) {
   ASSERT_FALSE(between.empty());
   folder.Write("between.avi", between);
   folder.Write("inside.avi", std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(between.size()) + 5000));
-  for (const char* name : {"between.avi", "inside.avi"}) {
+  ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "testsrc=s=64x48:r=12:d=2", "-c:v", "wmv2", folder.File("whole.wmv")}));
+  std::vector<uint8_t> wmv = folder.Read("whole.wmv");
+  folder.Write("inside.wmv", std::vector<uint8_t>(wmv.begin(), wmv.begin() + static_cast<long>(wmv.size() / 2)));
+  for (const char* name : {"between.avi", "inside.avi", "inside.wmv"}) {
     MediaDecoder decoder;
     ASSERT_EQ(decoder.Open(folder.File(name)), MediaOpenResult::Opened) << name;
     Decoded decoded = DecodeAll(decoder);
