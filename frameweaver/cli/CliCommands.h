@@ -24,6 +24,8 @@ int RunPhoneVideoCommand(const CliArgs& args);
 int RunOutputCommand(const CliArgs& args);
 int RunSwfOutputCommand(const CliArgs& args);
 int RunPreviewCommand(const CliArgs& args);
+int RunQrCommand(const CliArgs& args);
+int RunUploadCommand(const CliArgs& args);
 
 // A path from the command line as a program path; nothing (and a message) when code page
 // 932 cannot hold it.

@@ -24,6 +24,10 @@ constexpr CliCommand COMMANDS[] = {
      "write the show as a Flash movie, phone sounds converted for the project's carrier", RunSwfOutputCommand},
     {"preview", "PROJECT OUT.swf [--credit ADDRESS]", "write the preview movie: the scene MP3s as they are",
      RunPreviewCommand},
+    {"qr", "TEXT OUT.png [--size PIXELS] [--margin PIXELS]", "draw a text as a QR code (level M) into a PNG file",
+     RunQrCommand},
+    {"upload", "FILE [--no-wait]", "send a file to the service, show its address, then delete it there",
+     RunUploadCommand},
 };
 
 void PrintHelp() {

@@ -1,0 +1,155 @@
+#include "platform/http/Http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "platform/ui/Ui.h"
+
+namespace platform {
+namespace {
+
+void InitialiseOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct HeaderListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
+
+CurlHandle NewHandle(const std::string& url, const char* agent) {
+  InitialiseOnce();
+  CurlHandle curl(curl_easy_init());
+  if (!curl) return curl;
+  curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, agent);
+  curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+  // An address from a server must not reach local files or other protocols.
+  curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  return curl;
+}
+
+// Keeps the first bytes of an answer and then stops the transfer.
+struct FirstRead {
+  std::vector<uint8_t>* bytes;
+  bool keep;
+  bool stopped = false;
+};
+
+size_t TakeFirstRead(char* data, size_t size, size_t count, void* user) {
+  auto* read = static_cast<FirstRead*>(user);
+  size_t incoming = size * count;
+  if (!read->keep) return incoming;
+  size_t room = HTTP_FIRST_READ_MAX - read->bytes->size();
+  size_t taken = std::min(room, incoming);
+  read->bytes->insert(read->bytes->end(), data, data + taken);
+  if (read->bytes->size() == HTTP_FIRST_READ_MAX) {
+    read->stopped = true;
+    return 0;
+  }
+  return incoming;
+}
+
+}  // namespace
+
+HttpAnswer PostForm(const std::string& url, std::string_view body, const std::string& agent, bool readAnswer) {
+  HttpAnswer answer;
+  CurlHandle curl = NewHandle(url, agent.c_str());
+  if (!curl) {
+    answer.error = "the HTTP library could not be started";
+    return answer;
+  }
+  curl_slist* raw = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+  // libcurl would otherwise wait for a 100 Continue before large bodies.
+  raw = curl_slist_append(raw, "Expect:");
+  HeaderList headers(raw);
+  FirstRead read{&answer.firstRead, readAnswer};
+  curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(curl.get(), CURLOPT_POST, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, TakeFirstRead);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &read);
+  CURLcode result = curl_easy_perform(curl.get());
+  long status = 0;
+  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+  if (status == 0) {
+    answer.error = curl_easy_strerror(result);
+    answer.firstRead.clear();
+    return answer;
+  }
+  // Once a status came, the answer counts with whatever part of its body arrived.
+  answer.sent = true;
+  answer.status = status;
+  return answer;
+}
+
+}  // namespace platform
+
+namespace {
+
+struct Download {
+  std::vector<uint8_t>* buffer;
+  size_t capacity;
+  bool full = false;
+};
+
+size_t TakeDownload(char* data, size_t size, size_t count, void* user) {
+  auto* download = static_cast<Download*>(user);
+  size_t incoming = size * count;
+  size_t room = download->capacity - download->buffer->size();
+  size_t taken = std::min(room, incoming);
+  try {
+    download->buffer->insert(download->buffer->end(), data, data + taken);
+  } catch (const std::bad_alloc&) {
+    return 0;  // a broken transfer: nothing counts
+  }
+  if (download->buffer->size() == download->capacity) {
+    download->full = true;
+    return 0;  // stops the transfer
+  }
+  return incoming;
+}
+
+}  // namespace
+
+CInternet::CInternet(size_t capacity) : capacity_(capacity) {}
+
+void CInternet::ErrorMsg(int code) {
+  platform::CurrentUi().ShowMessage(code == 1 ? "インターネット読み込みエラー" : "CInternet::ErrorMsg",
+                                    platform::MessageStyle::Ok);
+}
+
+size_t CInternet::DownloadToBuffer(const std::string& address) {
+  buffer_.clear();
+  if (capacity_ == 0) return 0;
+  platform::CurlHandle curl = platform::NewHandle(address, "GetHtml");
+  if (!curl) return 0;
+  Download download{&buffer_, capacity_};
+  curl_easy_setopt(curl.get(), CURLOPT_PROXY, "");  // a direct connection
+  curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, TakeDownload);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &download);
+  CURLcode result = curl_easy_perform(curl.get());
+  if (download.full) {
+    ErrorMsg(1);
+    return buffer_.size();
+  }
+  if (result != CURLE_OK) {
+    buffer_.clear();
+    return 0;
+  }
+  return buffer_.size();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The HTTP stand-in of the programs (libcurl beneath): a form POST that sends its body
+// exactly as built, and the download of an address into a buffer of fixed capacity.
+// Only http and https addresses are followed; nothing here shows a message except
+// CInternet's own.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The first read of an answer takes at most this many bytes.
+constexpr size_t HTTP_FIRST_READ_MAX = 65535;
+
+struct HttpAnswer {
+  bool sent = false;               // false: no answer came (bad address, host unknown, refused)
+  long status = 0;                 // the status code when sent
+  std::vector<uint8_t> firstRead;  // up to HTTP_FIRST_READ_MAX bytes of the body
+  std::string error;               // why nothing came, for a message (ASCII)
+};
+
+// POSTs the body to the url (http or https, the system's proxy settings) with the one header
+// line "Content-Type: application/x-www-form-urlencoded" and the agent name given. The body
+// is sent byte for byte, without any encoding. With readAnswer false the body of the answer
+// is not kept.
+HttpAnswer PostForm(const std::string& url, std::string_view body, const std::string& agent,
+                    bool readAnswer = true);
+
+}  // namespace platform
+
+// A download into a buffer of a capacity fixed at construction.
+class CInternet {
+ public:
+  explicit CInternet(size_t capacity);
+
+  // Downloads the address (http or https, direct, agent "GetHtml") and returns the number of
+  // bytes received, which are then in Buffer(). When the total reaches the capacity,
+  // "インターネット読み込みエラー" is shown, reading stops and the bytes so far count. 0 when the
+  // address cannot be opened, the server answers with an error status, or the transfer
+  // breaks off: a broken transfer must not pass for a whole file.
+  size_t DownloadToBuffer(const std::string& address);
+
+  const std::vector<uint8_t>& Buffer() const { return buffer_; }
+  size_t Capacity() const { return capacity_; }
+
+  static void ErrorMsg(int code);
+
+ private:
+  size_t capacity_;
+  std::vector<uint8_t> buffer_;  // grows as bytes come, never past the capacity
+};

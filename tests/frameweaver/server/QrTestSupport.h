@@ -1,0 +1,49 @@
+#pragma once
+// Reading our QR codes back with zbarimg, a decoder nobody here wrote.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/FileUtil.h"
+#include "frameweaver/server/QrEncoder.h"
+#include "frameweaver/server/QrPicture.h"
+#include "tests/support/RunCommand.h"
+
+namespace qr_test {
+
+// What zbarimg prints for the PNG (UTF-8), without its closing line break; empty when it
+// finds no code.
+inline std::string ZbarRead(const std::string& pngPath) {
+  auto result = testing_support::RunCommand("zbarimg --raw -q " + testing_support::ShellQuote(pngPath) +
+                                            " 2>/dev/null");
+  std::string text = result.output;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+// The encoder's symbol at a whole number of pixels per module with a quiet zone of four.
+inline QrPicture SymbolPicture(const QrEncoder& encoder, int pixelsPerModule = 4) {
+  int side = (encoder.Size() + 8) * pixelsPerModule;
+  QrPicture picture(side, side);
+  picture.Fill(QR_WHITE);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      int mx = x / pixelsPerModule - 4;
+      int my = y / pixelsPerModule - 4;
+      if (mx >= 0 && my >= 0 && mx < encoder.Size() && my < encoder.Size() && encoder.IsDark(mx, my)) {
+        picture.Set(x, y, QR_BLACK);
+      }
+    }
+  }
+  return picture;
+}
+
+inline std::string DecodePicture(const QrPicture& picture, const std::string& pngPath) {
+  auto png = EncodePicturePng(picture);
+  EXPECT_TRUE(png.has_value());
+  if (!png || !WriteFileQuiet(pngPath, *png)) return {};
+  return ZbarRead(pngPath);
+}
+
+}  // namespace qr_test
