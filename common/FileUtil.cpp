@@ -153,6 +153,21 @@ bool WriteFileQuiet(const std::string& path, std::span<const uint8_t> data) {
   return ReplaceFile(path, data);
 }
 
+bool CopyWholeFile(const std::string& from, const std::string& to) {
+  auto source = NativePath(from);
+  auto target = NativePath(to);
+  if (!source || !target) return false;
+  std::error_code error;
+  return std::filesystem::copy_file(*source, *target, std::filesystem::copy_options::overwrite_existing, error) &&
+         !error;
+}
+
+bool RemoveFile(const std::string& path) {
+  auto native = NativePath(path);
+  std::error_code error;
+  return native && std::filesystem::remove(*native, error);
+}
+
 bool LinkFile(const std::string& existing, const std::string& path) {
   auto from = NativePath(existing);
   auto to = NativePath(path);

@@ -34,6 +34,12 @@ bool WriteWholeFile(const std::string& path, std::span<const uint8_t> data);
 // The same without any message.
 bool WriteFileQuiet(const std::string& path, std::span<const uint8_t> data);
 
+// Copies a file of any size, replacing the target; false (no message) when it cannot.
+bool CopyWholeFile(const std::string& from, const std::string& to);
+
+// Removes a file; false when it was not there or could not be removed.
+bool RemoveFile(const std::string& path);
+
 // Gives an existing file a second name, replacing any file of that name; for files that are
 // written once and only read afterwards. False (nothing changed) when the file system cannot.
 bool LinkFile(const std::string& existing, const std::string& path);

@@ -22,7 +22,6 @@ int RunFramesCommand(const CliArgs& args);
 int RunPhoneSoundCommand(const CliArgs& args);
 int RunPhoneVideoCommand(const CliArgs& args);
 int RunOutputCommand(const CliArgs& args);
-int RunSwfOutputCommand(const CliArgs& args);
 int RunPreviewCommand(const CliArgs& args);
 int RunQrCommand(const CliArgs& args);
 int RunUploadCommand(const CliArgs& args);

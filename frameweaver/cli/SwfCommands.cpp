@@ -1,5 +1,4 @@
-// frameweaver-cli output and preview: the show as a Flash movie, with phone sounds converted
-// (output) or the scene MP3s as they are (preview).
+// frameweaver-cli preview: the show as the preview movie, the scene MP3s as they are.
 
 #include <unistd.h>
 
@@ -82,7 +81,5 @@ int BuildMovieCommand(const char* name, const CliArgs& args, bool final) {
 }
 
 }  // namespace
-
-int RunSwfOutputCommand(const CliArgs& args) { return BuildMovieCommand("output", args, true); }
 
 int RunPreviewCommand(const CliArgs& args) { return BuildMovieCommand("preview", args, false); }

@@ -1,0 +1,129 @@
+// frameweaver-cli output: the real output job on a project, with the job's messages handled
+// here the way the main window handles them.
+
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "common/FileUtil.h"
+#include "common/FixedText.h"
+#include "common/PathUtil.h"
+#include "frameweaver/cli/CliCommands.h"
+#include "frameweaver/output/OutputJob.h"
+#include "frameweaver/project/ProjectFiles.h"
+#include "frameweaver/swf/SwfMovie.h"
+#include "platform/text/Cp932.h"
+
+namespace {
+
+std::atomic<bool> cancelRequest{false};
+
+void RequestCancel(int) { cancelRequest.store(true); }
+
+// Keeps the posted messages until the job has ended.
+class QueuedOwner final : public OutputJobOwner {
+ public:
+  void PostMessage(uint32_t message) override {
+    std::lock_guard lock(mutex_);
+    messages_.push_back(message);
+  }
+  void SetServerPath(const std::string& path) override {
+    std::lock_guard lock(mutex_);
+    serverPath_ = path;
+  }
+  std::deque<uint32_t> Messages() {
+    std::lock_guard lock(mutex_);
+    return messages_;
+  }
+  std::string ServerPath() {
+    std::lock_guard lock(mutex_);
+    return serverPath_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<uint32_t> messages_;
+  std::string serverPath_;
+};
+
+// The settings of the program folder's "setup.ini" when there is one (it is not written
+// back), with the command line's choices over them.
+bool ReadSettings(const std::string& programFolder, FrameweaverSettings& settings) {
+  settings = DefaultFrameweaverSettings();
+  std::string path = SettingsFilePath(programFolder);
+  if (!FileExists(path)) return true;
+  return ReadExact(path, std::span(reinterpret_cast<uint8_t*>(&settings), sizeof settings));
+}
+
+void Say(const char* text) { std::printf("%s\n", platform::Cp932ForDisplay(text).c_str()); }
+
+}  // namespace
+
+int RunOutputCommand(const CliArgs& args) {
+  std::vector<std::string> positional;
+  std::optional<std::string> mp3Tool;
+  std::optional<bool> serverConversion;
+  std::string credit = DEFAULT_CREDIT_ADDRESS;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--credit" && i + 1 < args.size()) {
+      credit = args[++i];
+    } else if (args[i] == "--mp3-tool" && i + 1 < args.size()) {
+      mp3Tool = PathArgument(args[++i]);
+      if (!mp3Tool) return 1;
+    } else if (args[i] == "--server-conversion" && i + 1 < args.size() &&
+               (args[i + 1] == "on" || args[i + 1] == "off")) {
+      serverConversion = args[++i] == "on";
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if (positional.size() != 2) return UsageError("output");
+  auto projectPath = PathArgument(positional[0]);
+  auto outputPath = PathArgument(positional[1]);
+  if (!projectPath || !outputPath) return 1;
+  int32_t kind = OutputKindOfExtension(LowerExtension(*outputPath).c_str());
+  if (kind == 0) {
+    std::fprintf(stderr, "frameweaver-cli: the output must end in .swf, .avi, .wmv, .3gp or .3g2\n");
+    return 1;
+  }
+  auto project = std::make_unique<ProjectData>();
+  if (!LoadLocalProject(*projectPath, *project)) return 1;
+
+  auto programFolder = CurrentFolder();
+  FrameweaverSettings settings;
+  if (!programFolder || !ReadSettings(*programFolder, settings)) return 1;
+  if (mp3Tool) SetFixedText(settings.mp3_tool_path, *mp3Tool);
+  if (serverConversion) settings.server_convert = *serverConversion ? 1 : 0;
+
+  std::atomic<bool> busy{false};
+  QueuedOwner owner;
+  OutputJobEnvironment environment;
+  environment.programFolder = *programFolder;
+  environment.settings = &settings;
+  environment.busy = &busy;
+  environment.cancel = &cancelRequest;
+  environment.owner = &owner;
+  environment.creditAddress = credit;
+
+  auto previous = std::signal(SIGINT, RequestCancel);
+  int result = RunOutputJob(*project, OutputJobParam{*outputPath, kind, UM_OUTPUT_DONE}, environment);
+  std::signal(SIGINT, previous);
+
+  int exitCode = result == 1 ? 0 : 1;
+  for (uint32_t message : owner.Messages()) {
+    if (message == UM_OUTPUT_DONE) {
+      Say(OUTPUT_DONE_MESSAGE);
+      exitCode = 0;
+    } else if (message == UM_OUTPUT_CANCELLED) {
+      Say(OUTPUT_CANCELLED_MESSAGE);
+      exitCode = 2;
+    } else {
+      std::fprintf(stderr, "frameweaver-cli: the server steps are not available here\n");
+      exitCode = 1;
+    }
+  }
+  if (owner.Messages().empty() && exitCode == 0) exitCode = 1;  // refused: nothing was made
+  return exitCode;
+}

@@ -1,0 +1,241 @@
+#include "frameweaver/output/OutputJob.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "common/FileUtil.h"
+#include "common/FixedText.h"
+#include "common/PathUtil.h"
+#include "common/WaveSound.h"
+#include "frameweaver/output/AviFrameWriter.h"
+#include "frameweaver/output/AviSoundMerge.h"
+#include "frameweaver/output/SceneFrameRenderer.h"
+#include "frameweaver/output/ToolRunner.h"
+#include "frameweaver/phonevideo/PhoneVideoConverter.h"
+#include "frameweaver/project/FrameweaverMessages.h"
+#include "frameweaver/project/SceneTimeline.h"
+#include "frameweaver/swf/SwfMovie.h"
+#include "platform/ui/Ui.h"
+
+namespace {
+
+constexpr int FRAMES_PER_SECOND = 12;
+
+bool IsPhoneVideo(int32_t kind) { return kind == OUTPUT_3GP || kind == OUTPUT_3G2; }
+
+void SetTitle(const std::string& title) { platform::CurrentUi().SetTitle(title); }
+
+// Copies an existing file of the work file's name to name + ".bak", and says so.
+void BackUpExisting(const std::string& path) {
+  if (!FileExists(path)) return;
+  std::string backup = path + ".bak";
+  CopyWholeFile(path, backup);
+  platform::CurrentUi().ShowMessage("作業ファイルと同名のファイルがあったので" + backup + "でバックアップを作成しました。",
+                                    platform::MessageStyle::Ok);
+}
+
+// The job's work files in the temp folder.
+class TempFiles {
+ public:
+  explicit TempFiles(std::string folder) : folder_(std::move(folder)) {}
+  bool Create() const {
+    auto native = NativePath(folder_);
+    std::error_code error;
+    if (native) std::filesystem::create_directories(*native, error);
+    return native && !error;
+  }
+  std::string File(const std::string& name) const { return JoinPath(folder_, name); }
+  std::string FrameBase() const { return File("seq_bmp.bmp"); }
+  std::string Avi() const { return File("temp.avi"); }
+  std::string Track() const { return File("temp.wav"); }
+  std::string SceneSound(int scene) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "sound_%03d.wav", scene);
+    return File(name);
+  }
+  void CleanUp() const {
+    RemoveFile(Avi());
+    DeleteFiles(File("*.wav"));
+    DeleteFiles(File("*.bmp"));
+  }
+  const std::string& Folder() const { return folder_; }
+
+ private:
+  std::string folder_;
+};
+
+// Clears the busy flag when the job ends, however it ends.
+class BusyGuard {
+ public:
+  explicit BusyGuard(std::atomic<bool>& busy) : busy_(busy) {}
+  ~BusyGuard() { busy_.store(false); }
+
+ private:
+  std::atomic<bool>& busy_;
+};
+
+class Job {
+ public:
+  Job(const ProjectData& project, const OutputJobParam& param, const OutputJobEnvironment& env)
+      : project_(project), env_(env), path_(param.path), kind_(param.kind), message_(param.doneMessage),
+        temp_(JoinPath(env.programFolder, "temp")) {}
+
+  int Run();
+
+ private:
+  bool Cancelled() const { return env_.cancel != nullptr && env_.cancel->load(); }
+  int Cancel();
+  int Fail();
+  bool BuildSoundTrack();
+  void ServerOrLocal();
+  void ConvertLocally();
+
+  const ProjectData& project_;
+  const OutputJobEnvironment& env_;
+  std::string path_;
+  int32_t kind_;
+  uint32_t message_;
+  TempFiles temp_;
+};
+
+int Job::Cancel() {
+  temp_.CleanUp();
+  env_.owner->PostMessage(UM_OUTPUT_CANCELLED);
+  return 0;
+}
+
+int Job::Fail() {
+  temp_.CleanUp();
+  FrameweaverErrorMsg(0);
+  return 0;
+}
+
+bool Job::BuildSoundTrack() {
+  CWaveSound track(WaveProgram::Frameweaver);
+  track.CreateSilence(static_cast<int32_t>(TotalDurationMs(project_)), 2, 44100, 16);
+  if (env_.settings->mp3_tool_path[0] != '\0') {
+    for (int i = 0; i < project_.scene_count && !Cancelled(); ++i) {
+      SetTitle("音声処理中 シーン" + std::to_string(i));
+      const SceneData& scene = project_.Scene(i);
+      if (scene.sound_file[0] == '\0') continue;
+      std::string wav = temp_.SceneSound(i);
+      DecodeMp3(FixedText(scene.sound_file), wav, *env_.settings, env_.cancel);
+      if (FileExists(wav)) track.OverlayFile(wav, static_cast<int32_t>(SceneSoundStartMs(project_, i)));
+    }
+  }
+  return track.Write(temp_.Track());
+}
+
+// The AVI goes to the conversion server, or is converted here.
+void Job::ServerOrLocal() {
+  bool server = IsPhoneVideo(kind_) && env_.settings->server_convert == 1 &&
+                (message_ == UM_UPLOAD || message_ == UM_OUTPUT_DONE);
+  if (!server) {
+    ConvertLocally();
+    return;
+  }
+  if (project_.server_convertible == 0) {
+    FrameweaverErrorMsg(FW_MSG_SIZE_NOT_CONVERTIBLE);
+    message_ = 0;
+    return;
+  }
+  SetTitle("サーバー通信中");
+  env_.owner->SetServerPath(path_);
+  bool upload = message_ == UM_UPLOAD;
+  if (kind_ == OUTPUT_3GP) message_ = upload ? UM_SERVER_3GP_UPLOAD : UM_SERVER_3GP_SAVE;
+  if (kind_ == OUTPUT_3G2) message_ = upload ? UM_SERVER_3G2_UPLOAD : UM_SERVER_3G2_SAVE;
+}
+
+void Job::ConvertLocally() {
+  SetTitle("合成処理中");
+  std::string base = StripExtension(path_);
+  std::string wmv = base + ".wmv";
+  bool turned = IsPhoneVideo(kind_) && project_.portrait == 1;
+  int width = turned ? project_.stage_height : project_.stage_width;
+  int height = turned ? project_.stage_width : project_.stage_height;
+  if (IsPhoneVideo(kind_)) BackUpExisting(wmv);
+  ConvertAviToWmv(env_.programFolder, path_, wmv, width, height);
+  RemoveFile(path_);
+  if (!IsPhoneVideo(kind_)) return;
+
+  // The converter works on a copy of its own name, so that no earlier file is in the way.
+  auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now().time_since_epoch()).count();
+  std::string tickBase = base + std::to_string(tick);
+  const char* extension = kind_ == OUTPUT_3GP ? ".3gp" : ".3g2";
+  if (CopyWholeFile(wmv, tickBase + ".wmv")) {
+    ConvertToPhoneVideo(kind_, tickBase + ".wmv", "Frameweaver", width, height);
+  }
+  RemoveFile(wmv);
+  RemoveFile(tickBase + ".wmv");
+  CopyWholeFile(tickBase + extension, base + extension);
+  RemoveFile(tickBase + extension);
+}
+
+int Job::Run() {
+  if (kind_ == OUTPUT_SWF) {
+    SwfMovieOptions options;
+    options.creditAddress = env_.creditAddress;
+    if (!BuildSwfMovie(project_, path_, true, env_.programFolder, *env_.settings, options)) {
+      FrameweaverErrorMsg(0);
+      return 0;
+    }
+    env_.owner->PostMessage(message_);
+    return 1;
+  }
+  if (kind_ != OUTPUT_AVI) path_ = StripExtension(path_) + ".avi";
+  if (!temp_.Create()) return Fail();
+
+  FrameRenderRequest render;
+  render.basePath = temp_.FrameBase();
+  render.transpose = IsPhoneVideo(kind_) && project_.portrait == 1;
+  render.tempFolder = temp_.Folder();
+  render.creditAddress = env_.creditAddress;
+  render.cancel = env_.cancel;
+  int frames = RenderSceneFrames(project_, render);
+  if (Cancelled()) return Cancel();
+  if (WriteFramesToAvi(temp_.Avi(), FramePrefixOf(render.basePath), FRAMES_PER_SECOND, frames) != 1) return Fail();
+
+  bool trackWritten = BuildSoundTrack();
+  if (Cancelled()) return Cancel();
+  if (!trackWritten) return Fail();
+
+  BackUpExisting(path_);
+  if (!MergeSoundIntoAvi(path_, temp_.Avi(), temp_.Track())) return Fail();
+  if (kind_ != OUTPUT_AVI) ServerOrLocal();
+  temp_.CleanUp();
+
+  // A result that was not made is not reported as done; the tool has said why.
+  std::string result = kind_ == OUTPUT_AVI || message_ == UM_SERVER_3GP_UPLOAD || message_ == UM_SERVER_3G2_UPLOAD ||
+                               message_ == UM_SERVER_3GP_SAVE || message_ == UM_SERVER_3G2_SAVE
+                           ? path_
+                           : StripExtension(path_) + OutputKindRowOf(kind_)->extension;
+  if (message_ != 0 && !FileExists(result)) message_ = 0;
+  if (message_ != 0) env_.owner->PostMessage(message_);
+  return 1;
+}
+
+}  // namespace
+
+int RunOutputJob(const ProjectData& project, const OutputJobParam& param, const OutputJobEnvironment& environment) {
+  if (environment.busy->exchange(true)) return 0;
+  BusyGuard guard(*environment.busy);
+  if (OutputKindRowOf(param.kind) == nullptr) return 0;
+  return Job(project, param, environment).Run();
+}
+
+bool OutputJobThread::Start(const ProjectData& project, OutputJobParam param, const OutputJobEnvironment& environment) {
+  if (environment.busy->load()) return false;
+  Join();
+  project_ = std::make_unique<ProjectData>(project);
+  thread_ = std::thread([this, param = std::move(param), &environment] {
+    result_.store(RunOutputJob(*project_, param, environment));
+  });
+  return true;
+}
+
+void OutputJobThread::Join() {
+  if (thread_.joinable()) thread_.join();
+}

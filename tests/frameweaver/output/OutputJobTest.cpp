@@ -1,0 +1,261 @@
+// The output job through the real pipeline: frames, sound track from MP3s made by lame,
+// reelpress, the phone converter; results read by ffprobe and ffmpeg.
+
+#include "frameweaver/output/OutputJob.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "common/FixedText.h"
+#include "frameweaver/project/SceneTimeline.h"
+#include "platform/image/ImageCodec.h"
+#include "platform/text/Cp932.h"
+#include "platform/ui/RecordingUi.h"
+#include "tests/support/RunCommand.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using testing_support::RunCommand;
+using testing_support::ShellQuote;
+using testing_support::TempFolder;
+
+constexpr int SCENE_MS = 1000;
+constexpr int TONE_MS = 300;
+
+class RecordingOwner final : public OutputJobOwner {
+ public:
+  void PostMessage(uint32_t message) override {
+    std::lock_guard lock(mutex);
+    messages.push_back(message);
+  }
+  void SetServerPath(const std::string& path) override {
+    std::lock_guard lock(mutex);
+    serverPath = path;
+  }
+  std::mutex mutex;
+  std::vector<uint32_t> messages;
+  std::string serverPath;
+};
+
+// Forwards to the recording Ui and asks the job to stop when a title begins with a text.
+class CancellingUi final : public platform::Ui {
+ public:
+  CancellingUi(platform::RecordingUi& inner, std::atomic<bool>& cancel, std::string trigger)
+      : inner_(inner), cancel_(cancel), trigger_(std::move(trigger)) {}
+  void ShowMessage(const std::string& text, platform::MessageStyle style) override { inner_.ShowMessage(text, style); }
+  bool Question(const std::string& text) override { return inner_.Question(text); }
+  std::optional<platform::FileDialogResult> OpenFileDialog(const platform::FileDialogRequest& r) override { return inner_.OpenFileDialog(r); }
+  std::optional<platform::FileDialogResult> SaveFileDialog(const platform::FileDialogRequest& r) override { return inner_.SaveFileDialog(r); }
+  std::optional<std::string> BrowseFolder(const std::string& a, const std::string& b) override { return inner_.BrowseFolder(a, b); }
+  std::optional<uint32_t> ChooseColour(uint32_t c) override { return inner_.ChooseColour(c); }
+  void Beep(int f, int d) override { inner_.Beep(f, d); }
+  void SetTitle(const std::string& title) override {
+    inner_.SetTitle(title);
+    if (title.rfind(trigger_, 0) == 0) cancel_.store(true);
+  }
+
+ private:
+  platform::RecordingUi& inner_;
+  std::atomic<bool>& cancel_;
+  std::string trigger_;
+};
+
+class OutputJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings_ = DefaultFrameweaverSettings();
+    settings_.server_convert = 0;
+    std::string lame = RunCommand("command -v lame").output;
+    ASSERT_FALSE(lame.empty()) << "lame is needed";
+    SetFixedText(settings_.mp3_tool_path, lame.substr(0, lame.size() - 1));
+    std::filesystem::create_symlink(REELPRESS, Native(program_.File("reelpress")));
+
+    env_.programFolder = program_.Path();
+    env_.settings = &settings_;
+    env_.busy = &busy_;
+    env_.cancel = &cancel_;
+    env_.owner = &owner_;
+    env_.creditAddress = "http://example.jp/";
+  }
+
+  static std::string Native(const std::string& path) { return platform::Cp932ToUtf8(path).value(); }
+
+  // Five scenes with pictures, transitions and tones of their own pitch.
+  void MakeShow(int32_t width, int32_t height) {
+    project_->stage_width = width;
+    project_->stage_height = height;
+    const int32_t effects[] = {0, 1, 12, 5, 0};
+    for (int i = 0; i < 5; ++i) {
+      std::vector<uint32_t> pixels(64 * 64, 0x102030u * static_cast<uint32_t>(i + 1));
+      files_.Write("p" + std::to_string(i) + ".jpg", platform::EncodeJpeg(pixels, 64, 64, 90).value());
+      std::string wav = Native(files_.File("t" + std::to_string(i) + ".wav"));
+      std::string mp3 = Native(files_.File("t" + std::to_string(i) + ".mp3"));
+      ASSERT_EQ(RunCommand("sox -n -r 44100 -c 2 -b 16 " + ShellQuote(wav) + " synth 0." + std::to_string(TONE_MS) +
+                           " sine " + std::to_string(300 + 200 * i) + " vol 0.5 && lame --quiet " + ShellQuote(wav) +
+                           " " + ShellQuote(mp3))
+                    .exitCode,
+                0);
+      SceneData& scene = project_->Scene(project_->scene_count++);
+      SetSceneDefaults(scene);
+      SetFixedText(scene.image_file, files_.File("p" + std::to_string(i) + ".jpg"));
+      SetFixedText(scene.sound_file, files_.File("t" + std::to_string(i) + ".mp3"));
+      SetFixedText(scene.text, "シーン");
+      scene.effect = effects[i];
+      scene.duration_ms = SCENE_MS;
+      scene.effect_ms = 500;
+    }
+  }
+
+  int Run(const std::string& output, int32_t kind, uint32_t done = UM_OUTPUT_DONE) {
+    return RunOutputJob(*project_, OutputJobParam{out_.File(output), kind, done}, env_);
+  }
+
+  // Entries of the first video stream, of another stream, or of the file ("format_tags=...").
+  std::string Probe(const std::string& name, const std::string& entries, const std::string& stream = "v:0") {
+    std::string select = entries.rfind("stream", 0) == 0 ? " -select_streams " + stream : "";
+    return RunCommand("ffprobe -v error" + select + " -show_entries " + entries + " -of csv=p=0 " +
+                      ShellQuote(Native(out_.File(name))))
+        .output;
+  }
+
+  std::vector<std::string> TempFiles() {
+    std::vector<std::string> names;
+    for (const std::string& file : program_.AllFiles()) {
+      if (file.rfind("temp/", 0) == 0) names.push_back(file);
+    }
+    return names;
+  }
+
+  platform::RecordingUi ui_;
+  platform::ScopedUi scope_{ui_};
+  TempFolder program_, files_, out_;
+  std::unique_ptr<ProjectData> project_ = std::make_unique<ProjectData>();
+  FrameweaverSettings settings_;
+  std::atomic<bool> busy_{false}, cancel_{false};
+  RecordingOwner owner_;
+  OutputJobEnvironment env_;
+};
+
+TEST_F(OutputJobTest, AviSoundTrackLastsTheShowAndEachSoundStartsOnTheTimeline) {
+  MakeShow(240, 320);
+  ASSERT_EQ(Run("movie.avi", OUTPUT_AVI), 1);
+  EXPECT_EQ(owner_.messages, std::vector<uint32_t>{UM_OUTPUT_DONE});
+  EXPECT_EQ(Probe("movie.avi", "stream=codec_name,width,height,r_frame_rate"), "rawvideo,240,320,12/1\n");
+  EXPECT_EQ(Probe("movie.avi", "stream=codec_name,sample_rate,channels", "a:0"), "pcm_s16le,44100,2\n");
+
+  auto pcm = RunCommand("ffmpeg -v error -i " + ShellQuote(Native(out_.File("movie.avi"))) + " -map 0:a -ac 1 -f s16le -");
+  size_t samples = pcm.output.size() / 2;
+  EXPECT_NEAR(static_cast<double>(samples) / 44.1, static_cast<double>(TotalDurationMs(*project_)), 1.0);
+  auto loudness = [&](int64_t fromMs, int64_t toMs) {
+    double sum = 0;
+    size_t from = static_cast<size_t>(fromMs * 441 / 10), to = std::min(samples, static_cast<size_t>(toMs * 441 / 10));
+    for (size_t i = from; i < to; ++i) {
+      int16_t s;
+      std::memcpy(&s, &pcm.output[2 * i], 2);
+      sum += std::abs(s);
+    }
+    return sum / static_cast<double>(std::max<size_t>(1, to - from));
+  };
+  for (int i = 0; i < 5; ++i) {
+    int64_t start = SceneSoundStartMs(*project_, i);
+    EXPECT_LT(loudness(start - 80, start - 10), 50) << "silence before scene " << i;
+    EXPECT_GT(loudness(start + 40, start + TONE_MS - 60), 3000) << "tone of scene " << i;
+  }
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(OutputJobTest, EveryKindIsWrittenAndOnlyTheResultRemains) {
+  MakeShow(240, 320);
+  ASSERT_EQ(Run("a.swf", OUTPUT_SWF), 1);
+  EXPECT_EQ(out_.Read("a.swf").size() > 100 && out_.Read("a.swf")[0] == 'F', true);
+  ASSERT_EQ(Run("b.wmv", OUTPUT_WMV), 1);
+  EXPECT_EQ(Probe("b.wmv", "stream=codec_name,width,height"), "wmv2,240,320\n");
+  EXPECT_EQ(Probe("b.wmv", "stream=codec_name", "a:0"), "wmav2\n");
+  ASSERT_EQ(Run("c.3gp", OUTPUT_3GP), 1);
+  EXPECT_EQ(Probe("c.3gp", "stream=codec_name,width,height"), "mpeg4,240,320\n");
+  EXPECT_EQ(Probe("c.3gp", "format_tags=major_brand"), "mmp4\n");
+  ASSERT_EQ(Run("d.3g2", OUTPUT_3G2), 1);
+  EXPECT_EQ(Probe("d.3g2", "format_tags=major_brand"), "3g2a\n");
+  EXPECT_EQ(owner_.messages, std::vector<uint32_t>(4, UM_OUTPUT_DONE));
+  EXPECT_EQ(out_.AllFiles(), (std::vector<std::string>{"a.swf", "b.wmv", "c.3gp", "d.3g2"}));
+  EXPECT_TRUE(TempFiles().empty());
+  EXPECT_TRUE(ui_.messages.empty());
+}
+
+TEST_F(OutputJobTest, APortraitStageIsTurnedForPhoneVideoButNotForWmv) {
+  MakeShow(240, 320);
+  project_->portrait = 1;
+  ASSERT_EQ(Run("p.3gp", OUTPUT_3GP), 1);
+  EXPECT_EQ(Probe("p.3gp", "stream=width,height"), "320,240\n");
+  ASSERT_EQ(Run("p.wmv", OUTPUT_WMV), 1);
+  EXPECT_EQ(Probe("p.wmv", "stream=width,height"), "240,320\n");
+}
+
+TEST_F(OutputJobTest, ServerConversionOfASizeTheServerRefusesPostsNothing) {
+  MakeShow(240, 350);
+  settings_.server_convert = 1;
+  project_->server_convertible = 0;
+  EXPECT_EQ(Run("s.3gp", OUTPUT_3GP), 1);
+  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"指定のサイズはサーバーでは変換できません。"});
+  EXPECT_TRUE(owner_.messages.empty());
+}
+
+TEST_F(OutputJobTest, ServerConversionHandsTheAviToTheServerStep) {
+  MakeShow(240, 320);
+  settings_.server_convert = 1;
+  project_->server_convertible = 1;
+  EXPECT_EQ(Run("s.3g2", OUTPUT_3G2), 1);
+  EXPECT_EQ(owner_.messages, std::vector<uint32_t>{UM_SERVER_3G2_SAVE});
+  EXPECT_EQ(owner_.serverPath, out_.File("s.avi"));
+  EXPECT_TRUE(out_.Has("s.avi"));
+  EXPECT_EQ(ui_.titles.back(), "サーバー通信中");
+}
+
+TEST_F(OutputJobTest, AnExistingAviIsBackedUpWithAMessage) {
+  MakeShow(240, 320);
+  out_.WriteText("movie.avi", "mine");
+  ASSERT_EQ(Run("movie.wmv", OUTPUT_WMV), 1);
+  EXPECT_EQ(out_.Read("movie.avi.bak"), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"作業ファイルと同名のファイルがあったので" +
+                                                         out_.File("movie.avi.bak") + "でバックアップを作成しました。"});
+}
+
+TEST_F(OutputJobTest, AMissingReelpressIsReportedAndTheJobStillCleansUp) {
+  MakeShow(240, 320);
+  std::filesystem::remove(Native(program_.File("reelpress")));
+  EXPECT_EQ(Run("movie.wmv", OUTPUT_WMV), 1);
+  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"エンコーダが見つかりませんでした。"});
+  EXPECT_TRUE(owner_.messages.empty());  // no result, so no "done"
+  EXPECT_TRUE(out_.AllFiles().empty());
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(OutputJobTest, CancellingDuringRenderingOrTheSoundStepLeavesNoTempFiles) {
+  MakeShow(240, 320);
+  for (const char* trigger : {"画像変換中 シーン2", "音声処理中 シーン1"}) {
+    cancel_.store(false);
+    owner_.messages.clear();
+    CancellingUi cancelling(ui_, cancel_, trigger);
+    platform::ScopedUi scope(cancelling);
+    EXPECT_EQ(Run("c.avi", OUTPUT_AVI), 0) << trigger;
+    EXPECT_EQ(owner_.messages, std::vector<uint32_t>{UM_OUTPUT_CANCELLED}) << trigger;
+    EXPECT_TRUE(TempFiles().empty()) << trigger;
+    EXPECT_FALSE(out_.Has("c.avi")) << trigger;
+  }
+}
+
+TEST_F(OutputJobTest, ASecondJobIsRefusedWhileOneRuns) {
+  MakeShow(240, 320);
+  busy_.store(true);
+  EXPECT_EQ(Run("x.avi", OUTPUT_AVI), 0);
+  EXPECT_TRUE(busy_.load());
+  EXPECT_TRUE(owner_.messages.empty());
+}
+
+}  // namespace
