@@ -272,7 +272,7 @@ class WmvConverter {
 
   bool TakePicture() {
     AVFrame* in = frame_.get();
-    // Bilinear: as sharp as bicubic for these downscales to within a dB, at half the time.
+    // Bilinear: a little softer than bicubic on a downscale, in half the time.
     scaler_.reset(sws_getCachedContext(scaler_.release(), in->width, in->height,
                                        static_cast<AVPixelFormat>(in->format), picture_->width,
                                        picture_->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
