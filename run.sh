@@ -19,9 +19,9 @@ without one, from the program folder dist/:
 
   cd dist
   ./frameweaver-cli --help
-  ./frameweaver-cli list PROJECT.fwb
-  ./frameweaver-cli pack IN.fwb OUT.fwx
-  ./frameweaver-cli unpack IN.fwx FOLDER
+  ./frameweaver-cli list Demo/demo.fwb
+  ./frameweaver-cli output Demo/demo.fwb movie.avi
+  ./tonesmith-cli --help
 MSG
   exit 0
 fi

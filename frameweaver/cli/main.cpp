@@ -33,7 +33,7 @@ constexpr CliCommand COMMANDS[] = {
 void PrintHelp() {
   std::fputs("usage: frameweaver-cli COMMAND ARGS...\n\ncommands:\n", stdout);
   for (const CliCommand& command : COMMANDS) {
-    std::printf("  %-10s %-28s %s\n", command.name, command.usage, command.summary);
+    std::printf("  %s %s\n      %s\n", command.name, command.usage, command.summary);
   }
 }
 
