@@ -8,6 +8,7 @@
 #include "platform/ui/RecordingUi.h"
 #include "tests/frameweaver/swf/SwfTestSupport.h"
 #include "tests/platform/image/ExternalTool.h"
+#include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -130,11 +131,19 @@ TEST_F(PicturePreparationTest, PreparedFileSitsBesideThePictureOrInTheTempFolder
 }
 
 TEST_F(PicturePreparationTest, UnwritablePictureFolderSendsThePreparedFileToTheTempFolder) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into any folder";
   dir_.Write("ro/a.jpg", swf_test::TestJpeg(240, 320));
-  ASSERT_EQ(::chmod((dir_.Path() + "/ro").c_str(), 0555), 0);
+  // The superuser writes into any folder but an immutable one.
+  std::string folder = dir_.Path() + "/ro";
+  bool root = ::geteuid() == 0;
+  bool locked = root ? testing_support::RunCommand("chattr +i " + testing_support::ShellQuote(folder) + " 2>/dev/null").exitCode == 0
+                     : ::chmod(folder.c_str(), 0555) == 0;
+  if (!locked) GTEST_SKIP() << "this file system cannot make a folder read-only for the superuser";
   auto prepared = PrepareJpeg(dir_.File("ro/a.jpg"), 0, 240, 320, 0, program_.File("temp"));
-  ::chmod((dir_.Path() + "/ro").c_str(), 0755);
+  if (root) {
+    testing_support::RunCommand("chattr -i " + testing_support::ShellQuote(folder));
+  } else {
+    ::chmod(folder.c_str(), 0755);
+  }
   ASSERT_TRUE(prepared);
   EXPECT_EQ(prepared->path.rfind(program_.File("temp/"), 0), 0u);
   TakePrepared(*prepared);
