@@ -14,26 +14,11 @@
 #include "frameweaver/cli/CliCommands.h"
 #include "frameweaver/phonesound/ConvertSceneSound.h"
 #include "frameweaver/phonesound/PhoneSound.h"
+#include "platform/process/ProgramSearch.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The MP3 tool when none is named: lame from PATH, as a shell would find it.
-std::string FindLame() {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= folders.size()) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    std::string folder = folders.substr(start, end - start);
-    std::string candidate = (folder.empty() ? std::string(".") : folder) + "/lame";
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return {};
-}
 
 // A private folder for the decoded sound, removed with what is in it.
 class WorkFolder {
@@ -117,7 +102,7 @@ int RunPhoneSoundCommand(const CliArgs& args) {
       auto path = PathArgument(*toolArgument);
       if (!path) return 1;
       tool = *path;
-    } else if (auto lame = ProgramPath(FindLame())) {
+    } else if (auto lame = ProgramPath(platform::FindProgramOnPath("lame"))) {
       tool = *lame;
     }
     ok = ConvertMp3(*in, written, target, tool);

@@ -11,22 +11,9 @@
 #include "frameweaver/cli/CliCommands.h"
 #include "frameweaver/project/ProjectFiles.h"
 #include "frameweaver/swf/SwfMovie.h"
+#include "platform/process/ProgramSearch.h"
 
 namespace {
-
-// The MP3 tool a user of the command line most likely has: lame from the search path.
-std::string LameOnPath() {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "";
-  for (size_t start = 0; start <= folders.size();) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    std::string candidate = folders.substr(start, end - start) + "/lame";
-    if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return {};
-}
 
 int BuildMovieCommand(const char* name, const CliArgs& args, bool final) {
   std::vector<std::string> positional;
@@ -59,7 +46,7 @@ int BuildMovieCommand(const char* name, const CliArgs& args, bool final) {
   }
 
   FrameweaverSettings settings = DefaultFrameweaverSettings();
-  auto toolPath = PathArgument(tool.empty() ? LameOnPath() : tool);
+  auto toolPath = PathArgument(tool.empty() ? platform::FindProgramOnPath("lame") : tool);
   if (!toolPath) return 1;
   if (toolPath->size() >= sizeof(settings.mp3_tool_path)) {
     std::fprintf(stderr, "frameweaver-cli %s: the MP3 tool path is too long\n", name);

@@ -18,6 +18,7 @@
 #include "frameweaver/output/ToolRunner.h"
 #include "frameweaver/project/ProjectFiles.h"
 #include "platform/image/ImageCodec.h"
+#include "platform/process/ProgramSearch.h"
 #include "platform/ui/ConsoleUi.h"
 
 namespace {
@@ -73,18 +74,6 @@ bool WriteTone(double root, const std::string& path) {
   return sound.Write(path);
 }
 
-// The MP3 tool on the search path.
-std::string FindLame() {
-  std::stringstream path(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
-  std::string folder;
-  while (std::getline(path, folder, ':')) {
-    std::filesystem::path candidate = std::filesystem::path(folder) / "lame";
-    std::error_code error;
-    if (std::filesystem::is_regular_file(candidate, error)) return candidate.string();
-  }
-  return {};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,7 +86,7 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(argv[1], error);
   auto folder = ProgramPath(std::filesystem::absolute(argv[1], error).string());
-  std::string lame = FindLame();
+  std::string lame = platform::FindProgramOnPath("lame");
   if (!folder || error) return 1;
 
   struct DemoScene {

@@ -15,6 +15,7 @@
 #include "common/ByteWriter.h"
 #include "common/FixedText.h"
 #include "common/PathUtil.h"
+#include "platform/process/ProgramSearch.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -36,21 +37,6 @@ constexpr const char* RECORDING_TOOL =
     "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$0.args\"\n"
     "for last in \"$@\"; do :; done\n"
     "printf 'made' > \"$last\"\n";
-
-// Finds a program in PATH, as a shell would.
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= folders.size()) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    std::string candidate = folders.substr(start, end - start) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return {};
-}
 
 // One second of a 440 Hz tone as a 16-bit mono WAV file.
 std::vector<uint8_t> ToneWav(uint32_t rate) {
@@ -269,7 +255,7 @@ TEST_F(ToolRunnerTest, CancelStopsAToolThatWouldRunLong) {
 
 // lame itself, through the paths the program uses.
 TEST_F(ToolRunnerTest, LameRoundTripThroughAFolderWithBlanksQuotesAndDollars) {
-  std::string lame = FindProgram("lame");
+  std::string lame = platform::FindProgramOnPath("lame");
   ASSERT_FALSE(lame.empty()) << "lame is installed by scripts/install-deps.sh";
   std::string folderName = "my \"sounds\" $HOME 'x'";
   std::filesystem::create_directory(*NativePath(dir_.File(folderName)));

@@ -28,7 +28,7 @@ class ConvertSceneSoundTest : public ::testing::Test {
 };
 
 TEST_F(ConvertSceneSoundTest, ASceneMp3BecomesEitherPhoneSound) {
-  std::string lame = FindProgram("lame");
+  std::string lame = platform::FindProgramOnPath("lame");
   ASSERT_FALSE(lame.empty()) << "lame is installed by scripts/install-deps.sh";
   // One second of stereo CD sound, made into an MP3 by lame itself.
   std::vector<int16_t> stereo;

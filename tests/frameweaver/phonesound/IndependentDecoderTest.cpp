@@ -5,6 +5,7 @@
 
 #include "frameweaver/phonesound/G726Encoder.h"
 #include "frameweaver/phonesound/PhoneSound.h"
+#include "platform/process/ProgramSearch.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/frameweaver/phonesound/PhoneSoundFixtures.h"
 #include "tests/support/TempFolder.h"
@@ -16,7 +17,7 @@ using testing_support::TempFolder;
 
 class IndependentDecoderTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(FindProgram("ffmpeg").empty()) << "ffmpeg is installed by scripts/install-deps.sh"; }
+  void SetUp() override { ASSERT_FALSE(platform::FindProgramOnPath("ffmpeg").empty()) << "ffmpeg is installed by scripts/install-deps.sh"; }
 
   // ffmpeg's decoding of input (with the input options given) as 16-bit mono samples.
   std::vector<int16_t> Decode(const std::vector<std::string>& inputOptions, const std::string& input) {

@@ -16,6 +16,7 @@
 #include "common/ByteReader.h"
 #include "common/ByteWriter.h"
 #include "frameweaver/phonesound/PhoneSound.h"
+#include "platform/process/ProgramSearch.h"
 #include "platform/process/RunProcess.h"
 
 namespace phone_fixtures {
@@ -119,24 +120,9 @@ inline double SnrDb(const std::vector<int16_t>& reference, const std::vector<int
   return noise == 0 ? 999 : 10 * std::log10(signal / noise);
 }
 
-// A program of PATH, as a shell would find it; empty when there is none.
-inline std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= folders.size()) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    std::string candidate = folders.substr(start, end - start) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return {};
-}
-
 // Runs a program of PATH with these words; true when it ended normally.
 inline bool RunProgram(const std::string& name, const std::vector<std::string>& words) {
-  std::string program = FindProgram(name);
+  std::string program = platform::FindProgramOnPath(name);
   return !program.empty() && platform::RunProcess(program, words).EndedNormally();
 }
 

@@ -13,6 +13,7 @@
 #include "frameweaver/phonesound/ConvertSceneSound.h"
 #include "frameweaver/swf/SwfBuilder.h"
 #include "platform/image/ImageCodec.h"
+#include "platform/process/ProgramSearch.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/frameweaver/swf/SwfTestSupport.h"
 #include "tests/platform/image/ExternalTool.h"
@@ -405,25 +406,12 @@ TEST_F(SwfMovieTest, BadFilesAreReportedAndTheMovieIsStillFinished) {
   EXPECT_EQ(dir_.AllFiles(), (std::vector<std::string>{"cut.jpg", "deep16.bmp", "out.swf", "text.jpg"}));
 }
 
-// The MP3 tool a user would pick, found by name on the search path.
-std::string ToolOnPath(const std::string& name) {
-  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  for (size_t start = 0; start <= path.size();) {
-    size_t end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    std::string candidate = path.substr(start, end - start) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return name;
-}
-
 TEST_F(SwfMovieTest, PhoneMoviesEmbedTheConvertedSoundThePreviewTheMp3) {
   ASSERT_EQ(testing_support::RunTool({"sox", "-n", "-r", "44100", "-c", "1", dir_.File("tone.wav"), "synth", "0.5",
                                       "sine", "660"}),
             0);
   ASSERT_EQ(testing_support::RunTool({"lame", "--quiet", dir_.File("tone.wav"), dir_.File("tone.mp3")}), 0);
-  SetFixedText(settings_.mp3_tool_path, ToolOnPath("lame"));
+  SetFixedText(settings_.mp3_tool_path, platform::FindProgramOnPath("lame"));
   AddScene(*project_, "", 0, 0, 500);
   SetFixedText(project_->Scene(0).sound_file, dir_.File("tone.mp3"));
   const struct {
