@@ -27,4 +27,8 @@ MSG
 fi
 
 cd dist
+if [[ ! -x "./$program" ]]; then
+  echo "$program has no window yet; its command-line program is ./${program}-cli in dist/." >&2
+  exit 1
+fi
 exec "./$program"
