@@ -65,6 +65,14 @@ bool WriteAllBytes(int fd, std::span<const uint8_t> data) {
   return true;
 }
 
+// Fills a file just made for the bytes; it is removed again when they do not all arrive.
+bool FillNewFile(int fd, const std::string& nativePath, std::span<const uint8_t> data) {
+  bool ok = WriteAllBytes(fd, data);
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) ::unlink(nativePath.c_str());
+  return ok;
+}
+
 // Read once: changing the mask to read it is not safe while other threads create files.
 mode_t ProcessUmask() {
   static const mode_t mask = [] {
@@ -151,6 +159,29 @@ bool WriteWholeFile(const std::string& path, std::span<const uint8_t> data) {
 
 bool WriteFileQuiet(const std::string& path, std::span<const uint8_t> data) {
   return ReplaceFile(path, data);
+}
+
+bool WriteNewFile(const std::string& path, std::span<const uint8_t> data) {
+  auto native = NativePath(path);
+  if (!native) return false;
+  int fd = ::open(native->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  return fd >= 0 && FillNewFile(fd, *native, data);
+}
+
+std::optional<std::string> WriteUniqueFile(const std::string& folder, const std::string& stem,
+                                           const std::string& extension, std::span<const uint8_t> data) {
+  auto nativeFolder = NativePath(folder);
+  auto nativeStem = NativePath(stem);
+  auto nativeExtension = NativePath(extension);
+  if (!nativeFolder || !nativeStem || !nativeExtension) return std::nullopt;
+  std::error_code ignored;
+  std::filesystem::create_directories(*nativeFolder, ignored);
+  std::string native = *nativeFolder + "/" + *nativeStem + "XXXXXX" + *nativeExtension;
+  int fd = ::mkstemps(native.data(), static_cast<int>(nativeExtension->size()));
+  if (fd < 0) return std::nullopt;
+  ::fchmod(fd, 0666 & ~ProcessUmask());
+  if (!FillNewFile(fd, native, data)) return std::nullopt;
+  return ProgramPath(native);
 }
 
 bool CopyWholeFile(const std::string& from, const std::string& to) {

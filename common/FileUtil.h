@@ -34,6 +34,15 @@ bool WriteWholeFile(const std::string& path, std::span<const uint8_t> data);
 // The same without any message.
 bool WriteFileQuiet(const std::string& path, std::span<const uint8_t> data);
 
+// Creates the file only when no file of that name exists (never replacing one); a file whose
+// bytes do not all arrive is removed again. False, with no message, otherwise.
+bool WriteNewFile(const std::string& path, std::span<const uint8_t> data);
+
+// A new file of a name of its own, folder/stem + six characters + extension, in the folder
+// (made when missing); its path, or nothing.
+std::optional<std::string> WriteUniqueFile(const std::string& folder, const std::string& stem,
+                                           const std::string& extension, std::span<const uint8_t> data);
+
 // Copies a file of any size, replacing the target; false (no message) when it cannot.
 bool CopyWholeFile(const std::string& from, const std::string& to);
 

@@ -20,48 +20,6 @@ void ShowPictureNotLoaded(const std::string& path) {
   platform::CurrentUi().ShowMessage(path + "\n" + PICTURE_NOT_LOADED_MESSAGE, platform::MessageStyle::Ok);
 }
 
-bool WriteAll(int fd, std::span<const uint8_t> data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t put = ::write(fd, data.data() + done, data.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<size_t>(put);
-  }
-  return true;
-}
-
-// Writes into a file descriptor of a file just made for it; the file is removed again when
-// the bytes do not all arrive.
-bool FillNewFile(int fd, const std::string& nativePath, std::span<const uint8_t> data) {
-  bool ok = WriteAll(fd, data);
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) ::unlink(nativePath.c_str());
-  return ok;
-}
-
-// Creates the file only when no file of that name exists.
-bool WriteNewFile(const std::string& path, std::span<const uint8_t> data) {
-  auto native = NativePath(path);
-  if (!native) return false;
-  int fd = ::open(native->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  return FillNewFile(fd, *native, data);
-}
-
-// A new file of a name of its own in the temp folder; its program path, or nothing.
-std::optional<std::string> WriteTempFile(const std::string& tempFolder, std::span<const uint8_t> data) {
-  auto nativeFolder = NativePath(tempFolder);
-  if (!nativeFolder) return std::nullopt;
-  ::mkdir(nativeFolder->c_str(), 0777);
-  std::string native = *nativeFolder + "/pictureXXXXXX.tmp.jpg";
-  int fd = ::mkstemps(native.data(), 8);
-  if (fd < 0) return std::nullopt;
-  ::fchmod(fd, 0644);
-  if (!FillNewFile(fd, native, data)) return std::nullopt;
-  return ProgramPath(native);
-}
-
 // The bytes of the prepared JPEG and its size.
 struct JpegBytes {
   std::vector<uint8_t> bytes;
@@ -149,7 +107,7 @@ std::optional<PreparedJpeg> PrepareJpeg(const std::string& picture, int32_t fitM
   if (!jpeg) return std::nullopt;
   std::string beside = picture + ".tmp.jpg";
   if (WriteNewFile(beside, jpeg->bytes)) return PreparedJpeg{beside, jpeg->width, jpeg->height};
-  if (auto inTemp = WriteTempFile(tempFolder, jpeg->bytes)) return PreparedJpeg{*inTemp, jpeg->width, jpeg->height};
+  if (auto inTemp = WriteUniqueFile(tempFolder, "picture", ".tmp.jpg", jpeg->bytes)) return PreparedJpeg{*inTemp, jpeg->width, jpeg->height};
   platform::CurrentUi().ShowMessage(beside, platform::MessageStyle::Ok);
   ShowGeneralError(GENE_CANNOT_OPEN);
   return std::nullopt;
