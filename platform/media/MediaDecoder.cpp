@@ -11,25 +11,17 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/media/FfmpegHandles.h"
+
 namespace platform {
 
 namespace {
 
-struct FormatCloser {
-  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecFreer {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFreer {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFreer {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ScalerFreer {
-  void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
-};
+using platform::ffmpeg::CodecPtr;
+using platform::ffmpeg::FramePtr;
+using platform::ffmpeg::InputPtr;
+using platform::ffmpeg::PacketPtr;
+using platform::ffmpeg::ScalerPtr;
 
 constexpr AVRational HUNDRED_NS = {1, 10000000};
 
@@ -49,12 +41,12 @@ void CopyPlane(uint8_t* to, const uint8_t* from, int fromStride, int width, int 
 }  // namespace
 
 struct MediaDecoder::State {
-  std::unique_ptr<AVFormatContext, FormatCloser> format;
-  std::unique_ptr<AVCodecContext, CodecFreer> codec;
-  std::unique_ptr<AVFrame, FrameFreer> frame{av_frame_alloc()};
-  std::unique_ptr<AVFrame, FrameFreer> converted{av_frame_alloc()};
-  std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
-  std::unique_ptr<SwsContext, ScalerFreer> scaler;
+  InputPtr format;
+  CodecPtr codec;
+  FramePtr frame{av_frame_alloc()};
+  FramePtr converted{av_frame_alloc()};
+  PacketPtr packet{av_packet_alloc()};
+  ScalerPtr scaler;
   int stream = -1;
   AVRational timeBase{1, 1};
   int64_t startTime = 0;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/media/FfmpegHandles.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -21,36 +23,14 @@ extern "C" {
 
 namespace {
 
-struct InputCloser {
-  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct OutputFreer {
-  void operator()(AVFormatContext* context) const {
-    if (context->pb) avio_closep(&context->pb);
-    avformat_free_context(context);
-  }
-};
-struct CodecFreer {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFreer {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFreer {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ScalerFreer {
-  void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
-};
-struct ResamplerFreer {
-  void operator()(SwrContext* resampler) const { swr_free(&resampler); }
-};
-struct FifoFreer {
-  void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
-};
-
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
+using platform::ffmpeg::CodecPtr;
+using platform::ffmpeg::FifoPtr;
+using platform::ffmpeg::FramePtr;
+using platform::ffmpeg::InputPtr;
+using platform::ffmpeg::OutputPtr;
+using platform::ffmpeg::PacketPtr;
+using platform::ffmpeg::ResamplerPtr;
+using platform::ffmpeg::ScalerPtr;
 
 // A fixed quantiser keeps the intermediate WMV sharp whatever the picture size.
 constexpr int VIDEO_QUANTISER = 3;
@@ -228,7 +208,7 @@ class WmvConverter {
   }
 
   bool Convert() {
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    PacketPtr packet(av_packet_alloc());
     frame_.reset(av_frame_alloc());
     if (!packet || !frame_) return Fail("out of memory");
     for (;;) {
@@ -350,7 +330,7 @@ class WmvConverter {
   bool Encode(AVCodecContext* encoder, const AVFrame* frame, AVStream* stream) {
     int sent = avcodec_send_frame(encoder, frame);
     if (sent < 0) return Fail(AvError("encoding", sent));
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    PacketPtr packet(av_packet_alloc());
     if (!packet) return Fail("out of memory");
     for (;;) {
       int got = avcodec_receive_packet(encoder, packet.get());
@@ -372,8 +352,8 @@ class WmvConverter {
   }
 
   const WmvRequest& request_;
-  std::unique_ptr<AVFormatContext, InputCloser> input_;
-  std::unique_ptr<AVFormatContext, OutputFreer> output_;
+  InputPtr input_;
+  OutputPtr output_;
   InputStream video_;
   InputStream audio_;
   CodecPtr videoEncoder_;
@@ -383,9 +363,9 @@ class WmvConverter {
   FramePtr frame_;
   FramePtr picture_;
   FramePtr sound_;
-  std::unique_ptr<SwsContext, ScalerFreer> scaler_;
-  std::unique_ptr<SwrContext, ResamplerFreer> resampler_;
-  std::unique_ptr<AVAudioFifo, FifoFreer> fifo_;
+  ScalerPtr scaler_;
+  ResamplerPtr resampler_;
+  FifoPtr fifo_;
   int64_t nextPicturePts_ = 0;
   int64_t soundSamples_ = 0;
 };
