@@ -12,8 +12,10 @@ PACKAGES=(
   libasound2-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev
   # run time
   fonts-ipafont-gothic lame
-  # readers used by the tests
+  # readers used by the tests (djpeg and cjpeg come with libjpeg-turbo-progs)
   ffmpeg zbar-tools sox libjpeg-turbo-progs
+  # the speed comparisons in bench/ measure peak memory with GNU time
+  time
 )
 
 missing=()

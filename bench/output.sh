@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The 3GP output of a 30-scene 800x600 show with sounds through the real output job (frames,
+# AVI, reelpress, the phone converter), side by side with one ffmpeg command making a 3GP
+# slideshow of the same stills, durations and size. Prints both wall times, their ratio and
+# our peak memory. Uses the release build of ./run.sh (made here when missing).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$root/build}
+scenes=30
+
+if [[ ! -x "$build/bin/frameweaver-cli" || ! -x "$build/bin/reelpress" ]]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFW_TESTS=OFF > /dev/null
+  cmake --build "$build" --target frameweaver-cli reelpress > /dev/null
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/program"
+ln -s "$build/bin/reelpress" "$work/program/reelpress"
+lame=$(command -v lame)
+
+ffmpeg -v error -f lavfi -i "testsrc2=s=800x600:r=1" -frames:v $scenes -q:v 2 "$work/still_%02d.jpg"
+for i in $(seq -f "%02g" 1 $scenes); do
+  sox -n -r 44100 -c 2 "$work/tone_$i.wav" synth 1.5 sine $((200 + 10#$i * 20)) vol 0.4
+  lame --quiet "$work/tone_$i.wav" "$work/tone_$i.mp3"
+done
+
+# Every scene 2 s with a 500 ms transition, effects cycling through 0..17, each with a sound.
+perl -e '
+  my ($dir, $count) = @ARGV;
+  my $out = pack("l<6", 600, 800, $count, 0, 1, 0) . ("\0" x 28);
+  for my $i (0 .. $count - 1) {
+    my $image = sprintf("%s/still_%02d.jpg", $dir, $i + 1);
+    my $sound = sprintf("%s/tone_%02d.mp3", $dir, $i + 1);
+    $out .= pack("a64 l< a260 a260 l<4 a256 l<2 L< l<2",
+                 "scene$i", 2000, $image, $sound, $i % 18, 500, 0, 0, "", 0, 0, 255, 0, 2);
+  }
+  $out .= pack("L<", 0);
+  open(my $f, ">:raw", "$dir/show.fwb") or die; print $f $out; close $f;
+' "$work" $scenes
+
+# The same stills for the same times: a scene with a transition lasts 2.5 s, without 2 s.
+for i in $(seq 1 $scenes); do
+  seconds=2.5
+  (((i - 1) % 18 == 0)) && seconds=2
+  printf "file '%s'\nduration %s\n" "$work/still_$(printf %02d "$i").jpg" "$seconds"
+done > "$work/list.txt"
+printf "file '%s'\n" "$work/still_$scenes.jpg" >> "$work/list.txt"
+
+ours=$(cd "$work/program" && /usr/bin/time -f "%e %M" "$build/bin/frameweaver-cli" output "$work/show.fwb" \
+  "$work/movie.3gp" --server-conversion off --mp3-tool "$lame" 2>&1 > /dev/null | tail -n 1)
+theirs=$(/usr/bin/time -f "%e %M" ffmpeg -v error -y -f concat -safe 0 -i "$work/list.txt" -vf fps=15 -s 800x600 \
+  -c:v mpeg4 -b:v 200k -an "$work/theirs.3gp" 2>&1 | tail -n 1)
+
+ours_time=${ours% *}
+ours_kib=${ours#* }
+theirs_time=${theirs% *}
+printf 'frameweaver-cli output movie.3gp: %.2f s, peak %.0f MiB\n' "$ours_time" "$(echo "$ours_kib / 1024" | bc -l)"
+printf 'ffmpeg 3GP slideshow:             %.2f s\n' "$theirs_time"
+printf 'ratio (ours / ffmpeg):            %.2f\n' "$(echo "$ours_time / $theirs_time" | bc -l)"
+ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/movie.3gp" | sed 's/^/our duration: /'
+ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/theirs.3gp" | sed 's/^/their duration: /'
