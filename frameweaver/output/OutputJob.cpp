@@ -121,8 +121,10 @@ bool Job::BuildSoundTrack() {
       const SceneData& scene = project_.Scene(i);
       if (scene.sound_file[0] == '\0') continue;
       std::string wav = temp_.SceneSound(i);
+      // A sound that did not decode is reported by the WAV reader and places nothing.
       DecodeMp3(FixedText(scene.sound_file), wav, *env_.settings, env_.cancel);
-      if (FileExists(wav)) track.OverlayFile(wav, static_cast<int32_t>(SceneSoundStartMs(project_, i)));
+      if (Cancelled()) break;
+      track.OverlayFile(wav, static_cast<int32_t>(SceneSoundStartMs(project_, i)));
     }
   }
   return track.Write(temp_.Track());
