@@ -1,0 +1,180 @@
+// fwservice as a client meets it on loopback: the raw form body survives Base64's '+', '/'
+// and '=', and every request that could reach past its folder or its own files is refused.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/Base64.h"
+#include "platform/http/Http.h"
+#include "platform/ui/RecordingUi.h"
+#include "tests/platform/http/LoopbackServer.h"
+#include "tests/support/TempFolder.h"
+#include "tests/tools/fwservice/FwServiceProcess.h"
+#include "tools/fwservice/FormBody.h"
+
+namespace {
+
+using testing_support::FwServiceProcess;
+using testing_support::PatternBytes;
+using testing_support::TempFolder;
+
+constexpr const char* UPLOAD = "/work/get_file.php";
+constexpr const char* CONVERT = "/Cadenza/Convert/avi23gp/convert.php";
+
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// The files in the service's folder, its work area included.
+std::vector<std::string> Files(const TempFolder& folder) { return folder.AllFiles(); }
+
+class FwServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing_support::NoProxies(); }
+
+  platform::HttpAnswer Post(const FwServiceProcess& service, const char* path, const std::string& body) {
+    return platform::PostForm(service.ServiceUrl() + path, body, "test");
+  }
+  platform::HttpAnswer Delete(const FwServiceProcess& service, const char* path, const std::string& address) {
+    return platform::PostForm(service.DeleteUrl() + path, "del=" + address, "test");
+  }
+  std::vector<uint8_t> Fetch(const std::string& address) {
+    CInternet internet(size_t{1} << 24);
+    internet.DownloadToBuffer(address);
+    return internet.Buffer();
+  }
+
+  platform::RecordingUi ui_;
+  platform::ScopedUi scope_{ui_};
+  TempFolder root_;  // holds the service's folder and a file beside it
+};
+
+TEST(FormBody, FieldsAreReadFromTheRawBytes) {
+  auto form = ParseFormBody("name=a%26b+c.swf&type=3gp&s=320x240&data=+/8=AQ==&x=1");
+  ASSERT_TRUE(form.has_value());
+  EXPECT_EQ(form->fields["name"], "a&b+c.swf");  // '+' stays a '+'
+  EXPECT_EQ(form->fields["s"], "320x240");
+  EXPECT_EQ(form->data, "+/8=AQ==&x=1");        // data runs to the end
+  EXPECT_FALSE(ParseFormBody("name").has_value());
+  EXPECT_FALSE(ParseFormBody("name=%4").has_value());
+  EXPECT_FALSE(ParseFormBody("a&name=x").has_value());
+
+  const std::pair<std::string, std::vector<uint8_t>> good[] = {
+      {"", {}}, {"AQ==", {1}}, {"AQI=", {1, 2}}, {"+/8=", {0xFB, 0xFF}}, {"AAEC", {0, 1, 2}}};
+  for (const auto& [text, bytes] : good) EXPECT_EQ(Base64Decode(text), bytes) << text;
+  for (const char* bad : {"A", "AQ=", "A===", "AQ=A", "AQ==AQ==", "AQ I", "AQ-_", "=AAA"}) {
+    EXPECT_FALSE(Base64Decode(bad).has_value()) << bad;
+  }
+}
+
+TEST_F(FwServiceTest, StoresUnderItsOwnNamesAndGivesTheBytesBack) {
+  std::filesystem::create_directory(root_.Path() + "/data");
+  FwServiceProcess service(FWSERVICE, root_.Path() + "/data");
+  ASSERT_TRUE(service.Ready());
+  const std::pair<std::string, std::vector<uint8_t>> uploads[] = {
+      {"plain.swf", PatternBytes(70000, 4)},
+      {"../escape.3gp", {0xFB, 0xFF, 0xBF}},  // "+/+/" in Base64
+      {"/etc/passwd", {1}},
+      {"..\\..\\x.wmv", {1, 2}},
+      {"", {}},
+  };
+  for (const auto& [name, bytes] : uploads) {
+    platform::HttpAnswer answer = Post(service, UPLOAD, "name=" + name + "&data=" + Base64Encode(bytes));
+    ASSERT_EQ(answer.status, 200) << name;
+    std::string text = Text(answer.firstRead);
+    size_t comma = text.find(',');
+    ASSERT_NE(comma, std::string::npos) << text;
+    EXPECT_EQ(text.substr(0, comma), std::to_string(bytes.size())) << name;
+    std::string address = text.substr(comma + 1);
+    EXPECT_TRUE(address.starts_with(service.ServiceUrl() + "/files/")) << address;
+    if (!bytes.empty()) {
+      EXPECT_EQ(Fetch(address), bytes) << name;
+    }
+  }
+  // Nothing beside the folder; inside, only names of the service's own form.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_.Path()), {}), 1);
+  std::vector<std::string> files = Files(root_);
+  EXPECT_EQ(files.size(), 5u);
+  for (const std::string& file : files) {
+    std::string name = file.substr(file.find('/') + 1);
+    EXPECT_EQ(name.find('.'), 32u) << name;
+  }
+}
+
+TEST_F(FwServiceTest, DeletesOnlyWhatItStored) {
+  std::filesystem::create_directory(root_.Path() + "/data");
+  root_.WriteText("outside.txt", "keep");
+  root_.WriteText("data/precious.txt", "keep");
+  root_.WriteText("data/0123456789abcdef0123456789abcdef.swf", "keep");  // a name of its form, not its file
+  FwServiceProcess service(FWSERVICE, root_.Path() + "/data");
+  ASSERT_TRUE(service.Ready());
+
+  platform::HttpAnswer stored = Post(service, UPLOAD, "name=a.swf&data=AQI=");
+  ASSERT_EQ(stored.status, 200);
+  std::string text = Text(stored.firstRead);
+  std::string address = text.substr(text.find(',') + 1);
+
+  const std::string files = service.ServiceUrl() + "/files/";
+  const std::string refused[] = {
+      files + "ffffffffffffffffffffffffffffffff.swf",  // never stored
+      files + "0123456789abcdef0123456789abcdef.swf",
+      files + "precious.txt",
+      files + "../outside.txt",
+      files + "..%2Foutside.txt",
+      files + "../data/precious.txt",
+      "http://192.0.2.1:8080/files/" + address.substr(files.size()),  // another host's address
+      address + "x",
+      "",
+  };
+  for (const std::string& bad : refused) EXPECT_EQ(Delete(service, UPLOAD, bad).status, 404) << bad;
+  EXPECT_EQ(platform::PostForm(service.DeleteUrl() + "/other.php", "del=" + address, "test").status, 404);
+  EXPECT_EQ(Fetch(address), (std::vector<uint8_t>{1, 2}));
+
+  EXPECT_EQ(Delete(service, UPLOAD, address).status, 200);
+  EXPECT_TRUE(Fetch(address).empty());
+  EXPECT_EQ(Delete(service, UPLOAD, address).status, 404);  // only once
+  EXPECT_TRUE(root_.Has("outside.txt"));
+  EXPECT_TRUE(root_.Has("data/precious.txt"));
+  EXPECT_TRUE(root_.Has("data/0123456789abcdef0123456789abcdef.swf"));
+  EXPECT_TRUE(Fetch(files + "0123456789abcdef0123456789abcdef.swf").empty());
+  EXPECT_TRUE(Fetch(files + "../outside.txt").empty());
+  EXPECT_TRUE(Fetch(files + "precious.txt").empty());
+}
+
+TEST_F(FwServiceTest, RefusesBadAndOversizedRequestsAndLeavesNothingBehind) {
+  std::filesystem::create_directory(root_.Path() + "/data");
+  FwServiceProcess service(FWSERVICE, root_.Path() + "/data", {"--max-body", "4000"});
+  ASSERT_TRUE(service.Ready());
+  std::string avi = "name=a.avi&type=3gp&s=320x240&data=";
+  const std::pair<std::string, std::pair<const char*, int>> cases[] = {
+      {"name=a.swf&data=" + std::string(4000, 'A'), {UPLOAD, 413}},
+      {"name=a.swf", {UPLOAD, 400}},
+      {"name=a.swf&data=AQ=A", {UPLOAD, 400}},
+      {"name=a.swf&data=AQ I", {UPLOAD, 400}},
+      {"name=a.avi&type=mp4&s=320x240&data=AAAA", {CONVERT, 400}},
+      {"name=a.avi&type=3gp&s=320x241&data=AAAA", {CONVERT, 400}},
+      {"name=a.avi&type=3gp&s=0x0&data=AAAA", {CONVERT, 400}},
+      {"name=a.avi&type=3gp&s=99999x240&data=AAAA", {CONVERT, 400}},
+      {"name=a.avi&type=3gp&data=AAAA", {CONVERT, 400}},
+      {avi + Base64Encode(PatternBytes(2000, 1)), {CONVERT, 500}},  // not an AVI
+  };
+  for (const auto& [body, expected] : cases) {
+    EXPECT_EQ(Post(service, expected.first, body).status, expected.second) << body.substr(0, 50);
+  }
+  EXPECT_TRUE(Files(root_).empty());
+}
+
+TEST(FwServiceProcessTest, StopsByItselfAndRefusesATakenPort) {
+  testing_support::NoProxies();
+  TempFolder data;
+  FwServiceProcess first(FWSERVICE, data.Path(), {"--exit-after", "1"});
+  ASSERT_TRUE(first.Ready());
+  std::string port = first.ServiceUrl().substr(first.ServiceUrl().rfind(':') + 1);
+  FwServiceProcess second(FWSERVICE, data.Path(), {"--port", port});
+  EXPECT_FALSE(second.Ready());
+  EXPECT_EQ(second.WaitForExit(std::chrono::seconds(10)), 1);
+  EXPECT_EQ(first.WaitForExit(std::chrono::seconds(10)), 0);
+}
+
+}  // namespace

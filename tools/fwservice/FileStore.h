@@ -1,0 +1,50 @@
+#pragma once
+// The service's file folder. Every file is stored under a name the service makes itself (32
+// random hexadecimal digits and an extension), so a sent name can never reach the file
+// system and an address cannot be guessed. Only the files stored by this run are served or
+// deleted; whatever else lies in the folder is left alone.
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+
+class FileStore {
+ public:
+  // folder must exist; publicBase is the address under which the service is reached
+  // ("http://127.0.0.1:8080"), without a final "/".
+  FileStore(std::filesystem::path folder, std::string publicBase);
+
+  // Writes the bytes under a new name with the extension (lower case letters and digits,
+  // 1 to 4 of them, else "bin"); the name, or nothing when the file could not be written.
+  std::optional<std::string> Store(std::span<const uint8_t> bytes, std::string_view extension);
+  // Moves a finished file of the folder's work area in under a new name.
+  std::optional<std::string> Adopt(const std::filesystem::path& file, std::string_view extension);
+
+  // The download address of a stored name.
+  std::string AddressOf(const std::string& name) const;
+  // The stored name an address of this service points at, when it has that form.
+  std::optional<std::string> NameOfAddress(std::string_view address) const;
+
+  // The path of a file this run stored and has not deleted.
+  std::optional<std::filesystem::path> PathOf(std::string_view name) const;
+  // Deletes a stored file; false when there is none by that name.
+  bool Remove(std::string_view name);
+
+  // A private folder for files in the making (the conversion's input and output).
+  std::filesystem::path WorkFolder() const { return folder_ / ".work"; }
+  std::string NewName() const;
+
+  static bool IsStoredName(std::string_view name);
+  static std::string SafeExtension(std::string_view extension);
+
+ private:
+  std::filesystem::path folder_;
+  std::string publicBase_;
+  mutable std::mutex mutex_;
+  std::set<std::string> stored_;
+};

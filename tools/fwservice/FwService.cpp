@@ -1,0 +1,256 @@
+#include "tools/fwservice/FwService.h"
+
+#include <httplib.h>
+
+#include <sys/socket.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "common/PathUtil.h"
+#include "frameweaver/phonevideo/PhoneVideoConverter.h"
+#include "tools/fwservice/FileStore.h"
+#include "tools/fwservice/FormBody.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* UPLOAD_PATH = "/work/get_file.php";
+constexpr const char* CONVERT_PATH = "/Cadenza/Convert/avi23gp/convert.php";
+constexpr int MIN_SIDE = 16;
+constexpr int MAX_SIDE = 1920;
+
+void Answer(httplib::Response& response, int status, const std::string& text) {
+  response.status = status;
+  response.set_content(text, "text/plain");
+}
+
+// "WxH" with even sides the encoder takes.
+bool ParseFrameSize(const std::string& text, int& width, int& height) {
+  size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  auto number = [](std::string_view digits, int& value) {
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return error == std::errc{} && end == digits.data() + digits.size() && value >= MIN_SIDE &&
+           value <= MAX_SIDE && value % 2 == 0;
+  };
+  return number(std::string_view(text).substr(0, x), width) && number(std::string_view(text).substr(x + 1), height);
+}
+
+std::string ContentType(const std::string& name) {
+  std::string extension = name.substr(name.rfind('.') + 1);
+  if (extension == "3gp") return "video/3gpp";
+  if (extension == "3g2") return "video/3gpp2";
+  if (extension == "swf") return "application/x-shockwave-flash";
+  if (extension == "wmv") return "video/x-ms-wmv";
+  return "application/octet-stream";
+}
+
+std::string ExtensionOf(const std::string& name) {
+  size_t dot = name.rfind('.');
+  size_t slash = name.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return name.substr(dot + 1);
+}
+
+using RawHandler = std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)>;
+
+// A POST whose body the handler reads itself, up to maxBody bytes. The library's own reading
+// would cap a form body at 8 KiB and parse it as a form, which is not what the data field
+// needs.
+void PostRaw(httplib::Server& server, const char* path, size_t maxBody, RawHandler handler) {
+  server.Post(path, [handler = std::move(handler), maxBody](const httplib::Request& request,
+                                                            httplib::Response& response,
+                                                            const httplib::ContentReader& read) {
+    if (request.has_header("Content-Length") &&
+        std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10) > maxBody) {
+      return Answer(response, 413, "the request is larger than this service takes");
+    }
+    std::string body;
+    bool whole = read([&body, maxBody](const char* data, size_t length) {
+      if (length > maxBody - body.size()) return false;
+      body.append(data, length);
+      return true;
+    });
+    if (!whole) return Answer(response, body.size() >= maxBody ? 413 : 400, "the request did not arrive whole");
+    handler(request, body, response);
+  });
+}
+
+// Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, with which a second
+// service would quietly share the port and half the requests.
+void ExclusivePort(socket_t socket) {
+  int yes = 1;
+  ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+void Log(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "fwservice: %s %s\n", what, detail.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+struct FwService::State {
+  ServiceOptions options;
+  std::string publicUrl;
+  httplib::Server main;
+  httplib::Server deletion;
+  std::unique_ptr<FileStore> store;
+  int port = 0;
+  int deletePort = 0;
+  std::mutex converting;  // one conversion at a time: each takes the encoder's full attention
+
+  void Upload(const httplib::Request& request, const std::string& body, httplib::Response& response);
+  void Convert(const httplib::Request& request, const std::string& body, httplib::Response& response);
+  void Download(const httplib::Request& request, httplib::Response& response);
+  void Delete(const httplib::Request& request, const std::string& body, httplib::Response& response);
+  void AnswerStored(httplib::Response& response, const std::string& name);
+};
+
+void FwService::State::AnswerStored(httplib::Response& response, const std::string& name) {
+  std::error_code error;
+  auto size = fs::file_size(options.dataFolder / name, error);
+  if (error) return Answer(response, 500, "stored file lost");
+  Log("stored", name);
+  Answer(response, 200, std::to_string(size) + "," + store->AddressOf(name));
+}
+
+void FwService::State::Upload(const httplib::Request&, const std::string& body, httplib::Response& response) {
+  auto form = ParseFormBody(body);
+  if (!form || !form->hasData) return Answer(response, 400, "no data field");
+  auto bytes = Base64Decode(form->data);
+  if (!bytes) return Answer(response, 400, "data is not Base64");
+  // The sent name is a label; only its extension is kept, and only when it is plain.
+  auto name = store->Store(*bytes, ExtensionOf(form->fields["name"]));
+  if (!name) return Answer(response, 500, "the file could not be stored");
+  AnswerStored(response, *name);
+}
+
+void FwService::State::Convert(const httplib::Request&, const std::string& body, httplib::Response& response) {
+  auto form = ParseFormBody(body);
+  if (!form || !form->hasData) return Answer(response, 400, "no data field");
+  const std::string& type = form->fields["type"];
+  int kind = type == "3gp" ? OUTPUT_KIND_3GP : type == "3g2" ? OUTPUT_KIND_3G2 : 0;
+  int width = 0, height = 0;
+  if (kind == 0) return Answer(response, 400, "type must be 3gp or 3g2");
+  if (!ParseFrameSize(form->fields["s"], width, height)) return Answer(response, 400, "s must be WIDTHxHEIGHT");
+  auto bytes = Base64Decode(form->data);
+  if (!bytes) return Answer(response, 400, "data is not Base64");
+
+  std::string work = store->NewName();
+  fs::path input = store->WorkFolder() / (work + ".avi");
+  fs::path output = store->WorkFolder() / (work + "." + type);
+  {
+    std::ofstream file(input, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    if (!file) return Answer(response, 500, "the AVI could not be stored");
+  }
+  bytes->clear();
+  auto inputProgramPath = ProgramPath(input.string());
+  int converted = 0;
+  if (inputProgramPath) {
+    std::lock_guard lock(converting);
+    converted = ConvertToPhoneVideo(kind, *inputProgramPath, PHONE_VIDEO_TITLE, width, height);
+  }
+  std::error_code ignored;
+  fs::remove(input, ignored);
+  std::optional<std::string> name;
+  if (converted == 1 && fs::exists(output, ignored)) name = store->Adopt(output, type);
+  fs::remove(output, ignored);
+  if (!name) return Answer(response, 500, "the AVI could not be converted");
+  AnswerStored(response, *name);
+}
+
+void FwService::State::Download(const httplib::Request& request, httplib::Response& response) {
+  std::string name = request.matches[1];
+  auto path = store->PathOf(name);
+  if (!path) return Answer(response, 404, "no such file");
+  std::ifstream file(*path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (!file.good() && !file.eof()) return Answer(response, 500, "the file could not be read");
+  response.status = 200;
+  response.set_content(std::move(bytes), ContentType(name).c_str());
+}
+
+void FwService::State::Delete(const httplib::Request&, const std::string& body, httplib::Response& response) {
+  if (!body.starts_with("del=")) return Answer(response, 400, "no del field");
+  std::string_view address = std::string_view(body).substr(4);
+  auto name = store->NameOfAddress(address);
+  // Only addresses this service gave out, of files still stored.
+  if (!name || !store->Remove(*name)) {
+    Log("refused deletion of", std::string(address.substr(0, 300)));
+    return Answer(response, 404, "no such file");
+  }
+  Log("deleted", *name);
+  Answer(response, 200, "deleted");
+}
+
+FwService::FwService(ServiceOptions options) : state_(std::make_unique<State>()) {
+  state_->options = std::move(options);
+}
+
+FwService::~FwService() = default;
+
+bool FwService::Bind() {
+  State& s = *state_;
+  std::error_code error;
+  fs::create_directories(s.options.dataFolder / ".work", error);
+  if (error) {
+    Log("cannot make the data folder", s.options.dataFolder.string() + ": " + error.message());
+    return false;
+  }
+  auto bindOne = [&](httplib::Server& server, int wanted, int& port) {
+    server.set_payload_max_length(s.options.maxBody);
+    server.set_socket_options(ExclusivePort);
+    if (wanted == 0) {
+      port = server.bind_to_any_port(s.options.host);
+      return port > 0;
+    }
+    port = wanted;
+    return server.bind_to_port(s.options.host, wanted);
+  };
+  if (!bindOne(s.main, s.options.port, s.port) || !bindOne(s.deletion, s.options.deletePort, s.deletePort)) {
+    Log("cannot listen on", s.options.host);
+    return false;
+  }
+  s.publicUrl = s.options.publicUrl.empty() ? "http://" + s.options.host + ":" + std::to_string(s.port)
+                                            : s.options.publicUrl;
+  s.store = std::make_unique<FileStore>(s.options.dataFolder, s.publicUrl);
+
+  PostRaw(s.main, UPLOAD_PATH, s.options.maxBody, [&s](const httplib::Request& q, const std::string& body, httplib::Response& r) {
+    s.Upload(q, body, r);
+  });
+  PostRaw(s.main, CONVERT_PATH, s.options.maxBody, [&s](const httplib::Request& q, const std::string& body, httplib::Response& r) {
+    s.Convert(q, body, r);
+  });
+  s.main.Get(R"(/files/([^/]+))", [&s](const httplib::Request& q, httplib::Response& r) { s.Download(q, r); });
+  for (const char* path : {UPLOAD_PATH, CONVERT_PATH}) {
+    PostRaw(s.deletion, path, s.options.maxBody, [&s](const httplib::Request& q, const std::string& body, httplib::Response& r) {
+      s.Delete(q, body, r);
+    });
+  }
+  return true;
+}
+
+int FwService::Port() const { return state_->port; }
+int FwService::DeletePort() const { return state_->deletePort; }
+const std::string& FwService::PublicUrl() const { return state_->publicUrl; }
+
+void FwService::Run() {
+  std::thread deletion([this] { state_->deletion.listen_after_bind(); });
+  state_->main.listen_after_bind();
+  deletion.join();
+}
+
+void FwService::Stop() {
+  state_->main.stop();
+  state_->deletion.stop();
+}
