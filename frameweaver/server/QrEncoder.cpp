@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "frameweaver/server/QrMaskChoice.h"
 #include "frameweaver/server/QrTables.h"
 
 namespace {
@@ -96,22 +97,6 @@ int AlphanumericValue(uint8_t byte) {
 }
 
 constexpr uint32_t MODE_INDICATOR[4] = {0x1, 0x2, 0x4, 0x8};
-// Format information carries the level as L 01, M 00, Q 11, H 10.
-constexpr uint32_t LEVEL_FORMAT_BITS[4] = {1, 0, 3, 2};
-
-// True where a mask inverts the module at column x, row y.
-bool MaskInverts(int mask, int x, int y) {
-  switch (mask) {
-    case 0: return (x + y) % 2 == 0;
-    case 1: return y % 2 == 0;
-    case 2: return x % 3 == 0;
-    case 3: return (x + y) % 3 == 0;
-    case 4: return (x / 3 + y / 2) % 2 == 0;
-    case 5: return x * y % 2 + x * y % 3 == 0;
-    case 6: return (x * y % 2 + x * y % 3) % 2 == 0;
-    default: return ((x + y) % 2 + x * y % 3) % 2 == 0;
-  }
-}
 
 }  // namespace
 
@@ -224,21 +209,12 @@ bool QrEncoder::Encode(int level, int version, bool allowLarger, int mask, const
   PlaceCodewords();
 
   if (mask < 0) {
-    int best = std::numeric_limits<int>::max();
-    for (int m = 0; m < 8; ++m) {
-      ApplyMask(m);
-      DrawFormatBits(m);
-      penalties_[static_cast<size_t>(m)] = QrSymbolPenalty(modules_.data(), size_);
-      // A later mask must be strictly better.
-      if (penalties_[static_cast<size_t>(m)] < best) {
-        best = penalties_[static_cast<size_t>(m)];
-        mask = m;
-      }
-      ApplyMask(m);  // undoes the mask
-    }
+    penalties_ = QrMaskPenalties(modules_.data(), function_.data(), version_, level_);
+    // The first of the lowest wins: a later mask must be strictly better.
+    mask = static_cast<int>(std::min_element(penalties_.begin(), penalties_.end()) - penalties_.begin());
   }
   mask_ = mask;
-  ApplyMask(mask_);
+  QrApplyMask(modules_.data(), function_.data(), version_, mask_);
   DrawFormatBits(mask_);
   return true;
 }
@@ -328,22 +304,11 @@ void QrEncoder::DrawFunctionPatterns() {
 }
 
 void QrEncoder::DrawFormatBits(int mask) {
-  // BCH(15,5) with the generator 0x537, then XOR 0x5412.
-  uint32_t data = LEVEL_FORMAT_BITS[level_] << 3 | static_cast<uint32_t>(mask);
-  uint32_t remainder = data;
-  for (int i = 0; i < 10; ++i) remainder = (remainder << 1) ^ ((remainder >> 9) * 0x537);
-  uint32_t bits = (data << 10 | remainder) ^ 0x5412;
-  auto bit = [bits](int i) { return ((bits >> i) & 1) != 0; };
-
-  // Around the top-left finder.
-  for (int i = 0; i <= 5; ++i) SetFunction(8, i, bit(i));
-  SetFunction(8, 7, bit(6));
-  SetFunction(8, 8, bit(7));
-  SetFunction(7, 8, bit(8));
-  for (int i = 9; i < 15; ++i) SetFunction(14 - i, 8, bit(i));
-  // The second copy, split between the other two finders.
-  for (int i = 0; i < 8; ++i) SetFunction(size_ - 1 - i, 8, bit(i));
-  for (int i = 8; i < 15; ++i) SetFunction(8, size_ - 15 + i, bit(i));
+  uint32_t bits = QrFormatBits(level_, mask);
+  auto modules = QrFormatModules(size_);
+  for (int i = 0; i < 15; ++i) {
+    for (const QrModule& at : modules[static_cast<size_t>(i)]) SetFunction(at.x, at.y, ((bits >> i) & 1) != 0);
+  }
   SetFunction(8, size_ - 8, true);  // the dark module
 }
 
@@ -379,15 +344,6 @@ void QrEncoder::PlaceCodewords() {
         modules_[at] = (codewords_[i >> 3] >> (7 - (i & 7))) & 1;
         ++i;
       }
-    }
-  }
-}
-
-void QrEncoder::ApplyMask(int mask) {
-  for (int y = 0; y < size_; ++y) {
-    size_t row = static_cast<size_t>(y * size_);
-    for (int x = 0; x < size_; ++x) {
-      if (!function_[row + static_cast<size_t>(x)] && MaskInverts(mask, x, y)) modules_[row + static_cast<size_t>(x)] ^= 1;
     }
   }
 }

@@ -61,7 +61,6 @@ class QrEncoder {
   void DrawFormatBits(int mask);
   void DrawVersionBits();
   void PlaceCodewords();
-  void ApplyMask(int mask);
   void SetFunction(int x, int y, bool dark);
 
   int level_ = 0;

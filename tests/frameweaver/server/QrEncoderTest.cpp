@@ -185,6 +185,30 @@ TEST(QrEncoder, TheLowerMaskWinsATie) {
   EXPECT_GT(ties, 0) << "no tie met; the rule went untried";
 }
 
+TEST(QrEncoder, MaskChoiceCountsThePenaltyOfTheWholeMaskedSymbol) {
+  // The choice counts with bit lines; the plain count over the finished symbol of each mask
+  // must give the same numbers, for every line width of the bit counting.
+  QrEncoder chooser, forced;
+  const std::pair<int, std::string> cases[] = {
+      {QR_LEVEL_M, "HELLO"},         {QR_LEVEL_L, Lower(60)},   {QR_LEVEL_H, Lower(100)},
+      {QR_LEVEL_Q, Lower(300)},      {QR_LEVEL_M, Lower(900)},  {QR_LEVEL_M, Lower(1100)},
+      {QR_LEVEL_L, Lower(2900)},
+  };
+  for (const auto& [level, text] : cases) {
+    ASSERT_TRUE(chooser.Encode(level, 0, true, -1, text.c_str(), 0));
+    for (int mask = 0; mask < 8; ++mask) {
+      ASSERT_TRUE(forced.Encode(level, 0, true, mask, text.c_str(), 0));
+      int size = forced.Size();
+      std::vector<uint8_t> modules(static_cast<size_t>(size * size));
+      for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) modules[static_cast<size_t>(y * size + x)] = forced.IsDark(x, y);
+      }
+      EXPECT_EQ(chooser.MaskPenalties()[static_cast<size_t>(mask)], QrSymbolPenalty(modules.data(), size))
+          << "version " << chooser.Version() << " mask " << mask;
+    }
+  }
+}
+
 TEST(QrEncoder, PenaltyOfHandMadeSymbols) {
   auto square = [](int size, uint8_t value) { return std::vector<uint8_t>(static_cast<size_t>(size * size), value); };
 
