@@ -18,6 +18,17 @@ void DeleteQuietly(const std::string& path) {
 
 }  // namespace
 
+std::optional<ServerStep> ServerStepOfMessage(uint32_t message) {
+  switch (message) {
+    case UM_UPLOAD: return ServerStep::Upload;
+    case UM_SERVER_3GP_UPLOAD: return ServerStep::Upload3gp;
+    case UM_SERVER_3G2_UPLOAD: return ServerStep::Upload3g2;
+    case UM_SERVER_3GP_SAVE: return ServerStep::Save3gp;
+    case UM_SERVER_3G2_SAVE: return ServerStep::Save3g2;
+    default: return std::nullopt;
+  }
+}
+
 std::string MainWindowTitle(int32_t stageWidth, int32_t stageHeight) {
   char title[64];
   std::snprintf(title, sizeof title, "%s %d X %d", "Frameweaver", stageWidth, stageHeight);

@@ -10,8 +10,10 @@
 // No widgets here: the window passes itself as a ServerStepWindow.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "frameweaver/project/WindowMessages.h"
 #include "frameweaver/server/ServiceClient.h"
 
 enum class ServerStep { Upload, Upload3gp, Upload3g2, Save3gp, Save3g2 };
@@ -33,6 +35,9 @@ bool RunServerStep(ServerStep step, const ServerStepJob& job, const std::string&
 // The same with settings the caller has already read.
 bool RunServerStep(ServerStep step, const ServerStepJob& job, const ServiceSettings& settings,
                    ServerStepWindow& window);
+
+// The step of one of the five messages above; nothing for any other message.
+std::optional<ServerStep> ServerStepOfMessage(uint32_t message);
 
 // "%s %d X %d" with "Frameweaver" and the stage size.
 std::string MainWindowTitle(int32_t stageWidth, int32_t stageHeight);

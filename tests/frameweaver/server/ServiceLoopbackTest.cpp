@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "common/FixedText.h"
+#include "frameweaver/output/OutputJob.h"
 #include "frameweaver/server/ServerSteps.h"
 #include "platform/http/Http.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/platform/http/LoopbackServer.h"
@@ -143,6 +148,96 @@ TEST_F(ServiceLoopback, ConvertedUploadIsShownAndFetchedLikeAnyFile) {
   EXPECT_FALSE(work_.Has("uploadj.avi"));
   EXPECT_FALSE(work_.Has("uploadj.3gp"));
   EXPECT_TRUE(Stored(data_).empty());
+}
+
+// The output job as the main window starts it; its messages kept for the window's thread.
+class JobOwner final : public OutputJobOwner {
+ public:
+  void PostMessage(uint32_t message) override {
+    std::lock_guard lock(mutex_);
+    messages.push_back(message);
+  }
+  void SetServerPath(const std::string& path) override {
+    std::lock_guard lock(mutex_);
+    serverPath = path;
+  }
+  std::vector<uint32_t> messages;
+  std::string serverPath;
+
+ private:
+  std::mutex mutex_;
+};
+
+TEST_F(ServiceLoopback, OutputJobsHandOverToTheServerSteps) {
+  platform::RecordingUi ui;
+  platform::ScopedUi scope(ui);
+  TempFolder program, pictures;
+  auto project = std::make_unique<ProjectData>();
+  for (int i = 0; i < 2; ++i) {
+    std::vector<uint32_t> pixels(64 * 48, 0x3060C0u >> i);
+    pictures.Write("p" + std::to_string(i) + ".jpg", platform::EncodeJpeg(pixels, 64, 48, 90).value());
+    SceneData& scene = project->Scene(project->scene_count++);
+    SetSceneDefaults(scene);
+    SetFixedText(scene.image_file, pictures.File("p" + std::to_string(i) + ".jpg"));
+    scene.duration_ms = 1000;
+  }
+  FrameweaverSettings settings = DefaultFrameweaverSettings();  // server conversion on, no MP3 tool
+  ASSERT_EQ(settings.server_convert, 1);
+  std::atomic<bool> busy{false}, cancel{false};
+
+  struct Case {
+    int32_t width, height, portrait;
+    int32_t kind;
+    uint32_t done;          // the command that started the job
+    uint32_t serverMessage; // what the job hands over
+    const char* output;
+  };
+  const Case cases[] = {
+      {240, 320, 1, OUTPUT_3GP, UM_OUTPUT_DONE, UM_SERVER_3GP_SAVE, "show.3gp"},
+      {320, 240, 0, OUTPUT_3G2, UM_OUTPUT_DONE, UM_SERVER_3G2_SAVE, "show.3g2"},
+      {240, 320, 1, OUTPUT_3GP, UM_UPLOAD, UM_SERVER_3GP_UPLOAD, "uploadj.3gp"},
+  };
+  for (const Case& c : cases) {
+    project->stage_width = c.width;
+    project->stage_height = c.height;
+    project->portrait = c.portrait;
+    project->server_convertible = 1;
+    JobOwner owner;
+    OutputJobEnvironment environment;
+    environment.programFolder = program.Path();
+    environment.settings = &settings;
+    environment.busy = &busy;
+    environment.cancel = &cancel;
+    environment.owner = &owner;
+    std::string output = work_.File(c.output);
+    ASSERT_EQ(RunOutputJob(*project, OutputJobParam{output, c.kind, c.done}, environment), 1);
+    ASSERT_EQ(owner.messages, std::vector<uint32_t>{c.serverMessage});
+    auto step = ServerStepOfMessage(owner.messages[0]);
+    ASSERT_TRUE(step.has_value());
+
+    FetchingWindow window(data_);
+    ServerStepJob job{owner.serverPath, owner.serverPath, c.width, c.height, c.portrait};
+    ASSERT_TRUE(RunServerStep(*step, job, settings_, window)) << c.output;
+    EXPECT_FALSE(std::filesystem::exists(owner.serverPath)) << "the AVI stays: " << c.output;
+    std::string result = output;
+    if (c.done == UM_UPLOAD) {
+      // Shown, not saved: the phone fetches it while the dialog is open.
+      ASSERT_FALSE(window.fetched.empty());
+      work_.Write("fetched.3gp", window.fetched);
+      result = work_.File("fetched.3gp");
+      EXPECT_FALSE(work_.Has(c.output));
+    } else {
+      EXPECT_EQ(window.outputDone, 1);
+      ASSERT_TRUE(work_.Has(c.output));
+    }
+    auto video = Probe(result, "stream=codec_name,width,height", "v:0");
+    EXPECT_EQ(video["codec_name"], "mpeg4") << c.output;
+    // Portrait stages are rendered turned and converted at the turned size.
+    EXPECT_EQ(video["width"], std::to_string(c.portrait ? c.height : c.width)) << c.output;
+    EXPECT_EQ(video["height"], std::to_string(c.portrait ? c.width : c.height)) << c.output;
+    EXPECT_TRUE(Stored(data_).empty()) << c.output;
+  }
+  EXPECT_TRUE(ui.messages.empty()) << ui.messages.size() << " messages";
 }
 
 TEST_F(ServiceLoopback, CliUploadPrintsTheAddressAndCleansUp) {
