@@ -20,11 +20,13 @@ bool IsAlphanumeric(uint8_t byte) {
   }
 }
 
-// The double-byte characters of the kanji mode: 0x8140-0x9FFC and 0xE040-0xEBBF.
+// The double-byte codes of the kanji mode: 0x8140-0x9FFC and 0xE040-0xEBBF, so the second
+// byte is bounded above only after the last first byte of each range.
 bool IsKanjiPair(uint8_t first, uint8_t second) {
   if (second < 0x40) return false;
-  if (first >= 0x81 && first <= 0x9F) return second <= 0xFC;
-  if (first >= 0xE0 && first <= 0xEA) return second <= 0xFC;
+  if (first >= 0x81 && first <= 0x9E) return true;
+  if (first == 0x9F) return second <= 0xFC;
+  if (first >= 0xE0 && first <= 0xEA) return true;
   if (first == 0xEB) return second <= 0xBF;
   return false;
 }

@@ -92,7 +92,10 @@ void ExclusivePort(socket_t socket) {
 }
 
 void Log(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "fwservice: %s %s\n", what, detail.c_str());
+  // A client's text must not forge lines of the log.
+  std::string shown;
+  for (char c : detail) shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+  std::fprintf(stderr, "fwservice: %s %s\n", what, shown.c_str());
   std::fflush(stderr);
 }
 

@@ -85,6 +85,10 @@ TEST(QrEncoder, MergePassesWeighHeadersAgainstData) {
       // One kanji beside a byte is cheaper inside the 8-bit segment: B3 36 bits, K2 + B1 45.
       {"\x93\xFA\x96", {{B, 3}}},
       {"\xEB\xC0\xEB\xC0", {{B, 4}}},
+      // The ranges end at 0x9FFC and 0xEBBF; within them any second byte from 0x40 counts.
+      {"\x88\xFD", {{K, 2}}},
+      {"\x9F\xFD", {{B, 2}}},
+      {"\xEA\xFF", {{K, 2}}},
       // Half-width katakana are single bytes.
       {"\xB1\xB2\xB3", {{B, 3}}},
   };
