@@ -11,8 +11,10 @@
 #include "common/FixedText.h"
 #include "common/PathUtil.h"
 #include "frameweaver/cli/CliCommands.h"
+#include "frameweaver/cli/TerminalQrDialog.h"
 #include "frameweaver/output/OutputJob.h"
 #include "frameweaver/project/ProjectFiles.h"
+#include "frameweaver/server/ServerSteps.h"
 #include "frameweaver/swf/SwfMovie.h"
 #include "platform/text/Cp932.h"
 
@@ -108,22 +110,23 @@ int RunOutputCommand(const CliArgs& args) {
   environment.creditAddress = credit;
 
   auto previous = std::signal(SIGINT, RequestCancel);
-  int result = RunOutputJob(*project, OutputJobParam{*outputPath, kind, UM_OUTPUT_DONE}, environment);
+  RunOutputJob(*project, OutputJobParam{*outputPath, kind, UM_OUTPUT_DONE}, environment);
   std::signal(SIGINT, previous);
 
-  int exitCode = result == 1 ? 0 : 1;
-  for (uint32_t message : owner.Messages()) {
-    if (message == UM_OUTPUT_DONE) {
-      Say(OUTPUT_DONE_MESSAGE);
-      exitCode = 0;
-    } else if (message == UM_OUTPUT_CANCELLED) {
-      Say(OUTPUT_CANCELLED_MESSAGE);
-      exitCode = 2;
-    } else {
-      std::fprintf(stderr, "frameweaver-cli: the server steps are not available here\n");
-      exitCode = 1;
-    }
+  // The job's end, handled as the main window handles it once the job has posted it.
+  std::deque<uint32_t> messages = owner.Messages();
+  if (messages.empty()) return 1;  // refused or failed, after its message
+  uint32_t message = messages.front();
+  if (message == UM_OUTPUT_CANCELLED) {
+    Say(OUTPUT_CANCELLED_MESSAGE);
+    return 2;
   }
-  if (owner.Messages().empty() && exitCode == 0) exitCode = 1;  // refused: nothing was made
-  return exitCode;
+  if (auto step = ServerStepOfMessage(message)) {
+    TerminalQrDialog window(true);
+    ServerStepJob job{owner.ServerPath(), owner.ServerPath(), project->stage_width, project->stage_height,
+                      project->portrait};
+    if (!RunServerStep(*step, job, *programFolder, window) || !window.OutputDone()) return 1;
+  }
+  Say(OUTPUT_DONE_MESSAGE);
+  return 0;
 }

@@ -1,49 +1,17 @@
 // frameweaver-cli upload: a finished file sent to the service; the download address is
 // printed with its QR code, and the server's copy is deleted once the user is done.
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "common/PathUtil.h"
 #include "frameweaver/cli/CliCommands.h"
+#include "frameweaver/cli/TerminalQrDialog.h"
 #include "frameweaver/project/FrameweaverMessages.h"
-#include "frameweaver/server/QrTerminal.h"
 #include "frameweaver/server/ServerProtocol.h"
 #include "frameweaver/server/ServiceClient.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/Ui.h"
-
-namespace {
-
-// The terminal's QR dialog: the address, the size and the code; closed by Enter.
-class TerminalQrDialog final : public ServerStepWindow {
- public:
-  explicit TerminalQrDialog(bool wait) : wait_(wait) {}
-
-  void ShowQrDialog(const std::string& address, uint32_t size) override {
-    std::printf("%s\n%u byte\n", platform::Cp932ForDisplay(address).c_str(), size);
-    QrEncoder encoder;
-    if (encoder.Encode(QR_LEVEL_M, 0, true, -1, address.data(), static_cast<int>(address.size()))) {
-      std::fputs(QrTerminalText(encoder, 4, isatty(STDOUT_FILENO) != 0).c_str(), stdout);
-    }
-    std::printf("%s\n", platform::Cp932ForDisplay("このダイアログを閉じるとサーバー上のファイルは削除されます。").c_str());
-    std::fflush(stdout);
-    if (wait_) {
-      std::string line;
-      std::getline(std::cin, line);  // Enter, or the end of the input
-    }
-  }
-
-  void PostOutputDone() override {}
-
- private:
-  bool wait_;
-};
-
-}  // namespace
 
 int RunUploadCommand(const CliArgs& args) {
   bool wait = true;

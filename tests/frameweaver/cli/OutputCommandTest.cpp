@@ -1,0 +1,91 @@
+// frameweaver-cli output: the real output job from the command line, converting here and
+// through the service (fwservice on loopback, started by the test).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "common/FixedText.h"
+#include "frameweaver/project/ProjectFiles.h"
+#include "platform/image/ImageCodec.h"
+#include "platform/text/Cp932.h"
+#include "platform/ui/RecordingUi.h"
+#include "tests/support/RunCommand.h"
+#include "tests/support/TempFolder.h"
+#include "tests/tools/fwservice/FwServiceProcess.h"
+
+namespace {
+
+using testing_support::RunCommand;
+using testing_support::ShellQuote;
+using testing_support::TempFolder;
+
+std::string Utf8(const std::string& cp932) { return platform::Cp932ToUtf8(cp932).value(); }
+
+class OutputCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.Write("p.jpg", platform::EncodeJpeg(std::vector<uint32_t>(64 * 48, 0x2040C0), 64, 48, 90).value());
+    auto project = std::make_unique<ProjectData>();
+    project->stage_width = 240;
+    project->stage_height = 320;
+    project->server_convertible = 1;
+    for (int32_t effect : {0, 12}) {
+      SceneData& scene = project->Scene(project->scene_count++);
+      SetSceneDefaults(scene);
+      SetFixedText(scene.image_file, dir_.File("p.jpg"));
+      scene.effect = effect;
+    }
+    ASSERT_TRUE(SaveLocalProject(dir_.File("show.fwb"), *project));
+    project->server_convertible = 0;
+    ASSERT_TRUE(SaveLocalProject(dir_.File("odd.fwb"), *project));
+    std::filesystem::create_symlink(REELPRESS, Utf8(program_.File("reelpress")));
+  }
+
+  // Runs the command in the program folder; standard output only.
+  testing_support::CommandResult Output(const std::string& project, const std::string& out, const std::string& flags) {
+    return RunCommand("cd " + ShellQuote(Utf8(program_.Path())) + " && " + ShellQuote(FRAMEWEAVER_CLI) + " output " +
+                      ShellQuote(Utf8(dir_.File(project))) + " " + ShellQuote(Utf8(dir_.File(out))) + " " + flags +
+                      " 2>/dev/null");
+  }
+
+  std::string Probe(const std::string& name) {
+    return RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height -of csv=p=0 " +
+                      ShellQuote(Utf8(dir_.File(name))))
+        .output;
+  }
+
+  TempFolder dir_, program_;
+};
+
+TEST_F(OutputCommandTest, ConvertsHereAndSaysSo) {
+  auto run = Output("show.fwb", "movie.3gp", "--server-conversion off");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, Utf8("出力が完了しました。") + "\n");
+  EXPECT_EQ(Probe("movie.3gp"), "mpeg4,240,320\n");
+  EXPECT_FALSE(dir_.Has("movie.avi"));
+  EXPECT_FALSE(dir_.Has("movie.wmv"));
+}
+
+TEST_F(OutputCommandTest, ServerConversionGoesThroughTheService) {
+  TempFolder data;
+  testing_support::FwServiceProcess service(FWSERVICE, data.Path());
+  ASSERT_TRUE(service.Ready());
+  program_.WriteText("service.conf", "service = " + service.ServiceUrl() + "\ndelete = " + service.DeleteUrl() + "\n");
+
+  auto run = Output("show.fwb", "movie.3g2", "--server-conversion on");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Probe("movie.3g2"), "mpeg4,240,320\n");
+  EXPECT_FALSE(dir_.Has("movie.avi"));  // the AVI went to the server and was deleted
+  EXPECT_TRUE(data.AllFiles().empty());  // and the server's copy too
+}
+
+TEST_F(OutputCommandTest, RefusalsAndUnknownKindsFail) {
+  EXPECT_EQ(Output("odd.fwb", "movie.3gp", "--server-conversion on").exitCode, 1);
+  EXPECT_FALSE(dir_.Has("movie.3gp"));
+  EXPECT_EQ(Output("show.fwb", "movie.mov", "").exitCode, 1);
+  EXPECT_EQ(Output("none.fwb", "movie.avi", "").exitCode, 1);
+}
+
+}  // namespace
