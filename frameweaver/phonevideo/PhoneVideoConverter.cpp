@@ -155,7 +155,7 @@ std::string PhoneVideoPath(const std::string& inputPath, int container) {
 
 int ConvertToPhoneVideo(int outputKind, const std::string& inputPath, const std::string& title, int width,
                         int height, const std::atomic<bool>* cancel) {
-  int container = outputKind == OUTPUT_KIND_3G2 ? CONTAINER_3G2 : CONTAINER_3GP;
+  int container = outputKind == OUTPUT_3G2 ? CONTAINER_3G2 : CONTAINER_3GP;
   PhoneVideoConverter converter;
   converter.SetConverterOptions(PhoneVideoOptions(container, width, height));
   return converter.Convert(inputPath, PhoneVideoPath(inputPath, container), title, cancel);

@@ -10,10 +10,7 @@
 
 #include "frameweaver/phonevideo/ConverterOptions.h"
 #include "frameweaver/phonevideo/VideoEncoder.h"
-
-// The output kinds of the phone videos, as the output job numbers them.
-constexpr int OUTPUT_KIND_3GP = 4;
-constexpr int OUTPUT_KIND_3G2 = 5;
+#include "frameweaver/project/OutputKind.h"
 
 // The title Frameweaver gives its phone videos.
 constexpr const char* PHONE_VIDEO_TITLE = "Frameweaver";
@@ -48,6 +45,6 @@ std::string PhoneVideoPath(const std::string& inputPath, int container);
 
 // Frameweaver's phone conversion: the options of its phone videos at width x height (the
 // frame size, already turned for a portrait stage), written beside the input with the
-// extension of the kind. outputKind is OUTPUT_KIND_3GP or OUTPUT_KIND_3G2.
+// extension of the kind. outputKind is OUTPUT_3GP or OUTPUT_3G2.
 int ConvertToPhoneVideo(int outputKind, const std::string& inputPath, const std::string& title, int width,
                         int height, const std::atomic<bool>* cancel = nullptr);

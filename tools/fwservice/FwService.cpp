@@ -141,7 +141,7 @@ void FwService::State::Convert(const httplib::Request&, const std::string& body,
   auto form = ParseFormBody(body);
   if (!form || !form->hasData) return Answer(response, 400, "no data field");
   const std::string& type = form->fields["type"];
-  int kind = type == "3gp" ? OUTPUT_KIND_3GP : type == "3g2" ? OUTPUT_KIND_3G2 : 0;
+  int kind = type == "3gp" ? OUTPUT_3GP : type == "3g2" ? OUTPUT_3G2 : 0;
   int width = 0, height = 0;
   if (kind == 0) return Answer(response, 400, "type must be 3gp or 3g2");
   if (!ParseFrameSize(form->fields["s"], width, height)) return Answer(response, 400, "s must be WIDTHxHEIGHT");

@@ -43,7 +43,7 @@ TEST_F(ConverterTest, AShowWmvBecomesA3gpAndA3g2BesideIt) {
     int kind;
     const char* name;
     const char* brand;
-  } cases[] = {{OUTPUT_KIND_3GP, "show.3gp", "mmp4"}, {OUTPUT_KIND_3G2, "show.3g2", "3g2a"}};
+  } cases[] = {{OUTPUT_3GP, "show.3gp", "mmp4"}, {OUTPUT_3G2, "show.3g2", "3g2a"}};
   for (const Case& c : cases) {
     ASSERT_EQ(ConvertToPhoneVideo(c.kind, wmv, PHONE_VIDEO_TITLE, 64, 48), 1) << c.name;
     std::string made = folder_.File(c.name);
@@ -97,7 +97,7 @@ TEST_F(ConverterTest, BadInputsAreToldAndLeaveNoFile) {
   for (const Case& c : cases) {
     ui_.messages.clear();
     std::string input = folder_.File(c.name);
-    EXPECT_EQ(ConvertToPhoneVideo(OUTPUT_KIND_3GP, input, PHONE_VIDEO_TITLE, 64, 48), 0) << c.name;
+    EXPECT_EQ(ConvertToPhoneVideo(OUTPUT_3GP, input, PHONE_VIDEO_TITLE, 64, 48), 0) << c.name;
     EXPECT_EQ(ui_.MessageTexts(), (std::vector<std::string>{c.message + "[" + input + "]"})) << c.name;
   }
   for (const std::string& file : folder_.AllFiles()) EXPECT_EQ(file.find(".3g"), std::string::npos) << file;
@@ -121,7 +121,7 @@ TEST_F(ConverterTest, ACancelledConversionWritesNothingAndSaysNothing) {
   std::string avi = folder_.File("show.avi");
   ASSERT_TRUE(MakeFrameweaverAvi(avi, "testsrc=s=64x48", 1, false));
   std::atomic<bool> cancel{true};
-  EXPECT_EQ(ConvertToPhoneVideo(OUTPUT_KIND_3GP, avi, PHONE_VIDEO_TITLE, 64, 48, &cancel), 0);
+  EXPECT_EQ(ConvertToPhoneVideo(OUTPUT_3GP, avi, PHONE_VIDEO_TITLE, 64, 48, &cancel), 0);
   EXPECT_FALSE(folder_.Has("show.3gp"));
   EXPECT_TRUE(ui_.messages.empty());
 }
