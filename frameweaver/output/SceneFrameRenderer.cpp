@@ -12,11 +12,10 @@
 #include "frameweaver/output/FrameTransitions.h"
 #include "frameweaver/project/ProjectTables.h"
 #include "frameweaver/swf/PicturePreparation.h"
+#include "frameweaver/swf/SwfMovie.h"
 #include "platform/ui/Ui.h"
 
 namespace {
-
-constexpr uint32_t CREDIT_COLOUR = 0x007F00;
 
 // The no-effect step: the picture itself, fitted in memory, on the background.
 void PlacePicture(FrameCanvas& canvas, const SceneData& scene) {
@@ -89,12 +88,12 @@ int RenderSceneFrames(const ProjectData& project, const FrameRenderRequest& requ
                   scene.text_x, scene.text_y, scene.text_color);
       captionShown = true;
     }
-    if (i == project.scene_count - 1 && project.scene_count > 4) {
+    if (i == project.scene_count - 1 && project.scene_count >= CREDIT_MIN_SCENES) {
       // The maker's address replaces the last caption, at the size of a caption.
       const std::string& credit = request.creditAddress;
-      int32_t x = static_cast<int32_t>(project.stage_width - static_cast<double>(credit.size()) * 18 * 0.3);
-      int32_t y = static_cast<int32_t>(project.stage_height - 10.2 - 4);
-      DrawCaption(canvas.Layer(CAPTION_LAYER), canvas.Width(), canvas.Height(), credit, x, y, CREDIT_COLOUR);
+      CreditPlace place = ClosingCreditPlace(project.stage_width, project.stage_height, credit);
+      DrawCaption(canvas.Layer(CAPTION_LAYER), canvas.Width(), canvas.Height(), credit, place.x, place.y,
+                  CREDIT_COLOUR);
       captionShown = true;
     }
 

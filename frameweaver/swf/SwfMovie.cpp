@@ -17,10 +17,8 @@
 namespace {
 
 constexpr int32_t MS_PER_FRAME = 83;
-constexpr uint32_t CREDIT_COLOR = 0x007F00;  // dark green
 constexpr double CREDIT_SCALE = 0.3;
 constexpr int32_t CREDIT_FRAMES = 6;
-constexpr int CREDIT_MIN_SCENES = 5;
 
 // The running state of the assembly between scenes.
 struct MovieState {
@@ -78,13 +76,6 @@ void WritePictureStep(SwfPictureWriter& pictures, MovieState& state, const Scene
   WriteTransitionStep(pictures, state, scene.effect, frames, *picture);
 }
 
-void DeleteWorkFile(const std::string& path) {
-  if (auto native = NativePath(path)) {
-    std::error_code ignored;
-    std::filesystem::remove(*native, ignored);
-  }
-}
-
 // What a phone movie needs of the outside: the folder for the converted sound, the MP3
 // tool, and the cancel flag.
 struct PhoneSoundPlace {
@@ -107,7 +98,7 @@ void WriteSoundStep(CSwfBuilder& builder, MovieState& state, const std::string& 
   std::string converted = JoinPath(phone.programFolder, mfi ? "tmp_mobile.mld" : "tmp_mobile.mmf");
   // A sound that could not be converted stays out of the scene (its message has been shown);
   // an older file of that name is never embedded in its place.
-  DeleteWorkFile(converted);
+  RemoveFile(converted);
   if (!ConvertSceneSound(converted, soundFile, mfi ? PhoneSoundTarget::Mfi : PhoneSoundTarget::Smaf,
                          phone.settings, phone.cancel) ||
       !FileExists(converted)) {
@@ -116,20 +107,24 @@ void WriteSoundStep(CSwfBuilder& builder, MovieState& state, const std::string& 
   int32_t soundId = state.counter;
   builder.WriteSoundStreamHead();
   builder.DefineSoundDevice(state.counter, converted);
-  DeleteWorkFile(converted);
+  RemoveFile(converted);
   builder.StartSound(soundId);
 }
 
 void WriteClosingCredit(CSwfBuilder& builder, MovieState& state, const ProjectData& project,
                         const std::string& address) {
-  double length = static_cast<double>(address.size());
-  auto x = static_cast<int32_t>(std::trunc(project.stage_width - length * 18 * CREDIT_SCALE));
-  auto y = static_cast<int32_t>(std::trunc(project.stage_height - 10.2 - 4));
-  builder.PutText(state.counter, address, x, y, TEXT_DEPTH, 0, CREDIT_COLOR, CREDIT_SCALE);
+  CreditPlace place = ClosingCreditPlace(project.stage_width, project.stage_height, address);
+  builder.PutText(state.counter, address, place.x, place.y, TEXT_DEPTH, 0, CREDIT_COLOUR, CREDIT_SCALE);
   builder.ShowFrames(CREDIT_FRAMES);
 }
 
 }  // namespace
+
+CreditPlace ClosingCreditPlace(int32_t stageWidth, int32_t stageHeight, const std::string& address) {
+  double length = static_cast<double>(address.size());
+  return {static_cast<int32_t>(std::trunc(stageWidth - length * 18 * CREDIT_SCALE)),
+          static_cast<int32_t>(std::trunc(stageHeight - 10.2 - 4))};
+}
 
 bool BuildSwfMovie(const ProjectData& project, const std::string& outputPath, bool final,
                    const std::string& programFolder, FrameweaverSettings& settings,

@@ -3,6 +3,7 @@
 // its transition, its sound and its caption, and a closing credit after long shows.
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "frameweaver/project/FrameweaverSettings.h"
@@ -10,6 +11,16 @@
 
 // The maker's address shown at the end of shows of more than four scenes (plain ASCII).
 constexpr const char* DEFAULT_CREDIT_ADDRESS = "https://frameweaver.example/";
+
+// The closing credit: dark green, over the last scene of shows of at least five scenes, its
+// right end near the stage's right edge by its length in bytes, just above the bottom.
+constexpr uint32_t CREDIT_COLOUR = 0x007F00;
+constexpr int CREDIT_MIN_SCENES = 5;
+struct CreditPlace {
+  int32_t x;
+  int32_t y;
+};
+CreditPlace ClosingCreditPlace(int32_t stageWidth, int32_t stageHeight, const std::string& address);
 
 struct SwfMovieOptions {
   std::string creditAddress = DEFAULT_CREDIT_ADDRESS;
