@@ -16,6 +16,7 @@
 #include "frameweaver/project/ProjectFiles.h"
 #include "frameweaver/server/ServerSteps.h"
 #include "frameweaver/swf/SwfMovie.h"
+#include "platform/process/ProgramSearch.h"
 #include "platform/text/Cp932.h"
 
 namespace {
@@ -96,6 +97,8 @@ int RunOutputCommand(const CliArgs& args) {
   auto programFolder = CurrentFolder();
   FrameweaverSettings settings;
   if (!programFolder || !ReadSettings(*programFolder, settings)) return 1;
+  // As the other commands do, lame on the search path stands in when none is chosen.
+  if (!mp3Tool && settings.mp3_tool_path[0] == '\0') mp3Tool = ProgramPath(platform::FindProgramOnPath("lame"));
   if (mp3Tool) SetFixedText(settings.mp3_tool_path, *mp3Tool);
   if (serverConversion) settings.server_convert = *serverConversion ? 1 : 0;
 
