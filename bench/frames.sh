@@ -5,14 +5,12 @@
 # second. Uses the release build of ./run.sh (made here when missing).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/bench/lib.sh"
 build=${BUILD:-$root/build}
 runs=${RUNS:-3}
 scenes=30
 
-if [[ ! -x "$build/bin/frameweaver-cli" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFW_TESTS=OFF > /dev/null
-  cmake --build "$build" --target frameweaver-cli > /dev/null
-fi
+bench_build "$build" frameweaver-cli
 cli=$build/bin/frameweaver-cli
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -20,20 +18,9 @@ trap 'rm -rf "$work"' EXIT
 ffmpeg -v error -f lavfi -i "testsrc2=s=800x600:r=1" -frames:v $scenes -q:v 2 "$work/still_%02d.jpg"
 
 # The project: every scene 2 s with a 500 ms transition, effects cycling through 0..17.
-perl -e '
-  my ($dir, $count) = @ARGV;
-  my $out = pack("l<6", 600, 800, $count, 0, 0, 0) . ("\0" x 28);
-  for my $i (0 .. $count - 1) {
-    my $image = sprintf("%s/still_%02d.jpg", $dir, $i + 1);
-    $out .= pack("a64 l< a260 a260 l<4 a256 l<2 L< l<2",
-                 "scene$i", 2000, $image, "", $i % 18, 500, 0, 0, "", 0, 0, 255, 0, 2);
-  }
-  $out .= pack("L<", 0);
-  open(my $f, ">:raw", "$dir/show.fwb") or die; print $f $out; close $f;
-' "$work" $scenes
-
-now() { date +%s.%N; }
-best() { sort -g | head -n 1; }
+for i in $(seq 0 $((scenes - 1))); do
+  printf '%s|%s|%d|2000|500|2\n' "$work/still_$(printf %02d $((i + 1))).jpg" "" $((i % 18))
+done | write_project "$work/show.fwb" 800 600 0 0
 
 ours=$(for _ in $(seq "$runs"); do
   start=$(now)

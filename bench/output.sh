@@ -5,13 +5,11 @@
 # our peak memory. Uses the release build of ./run.sh (made here when missing).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/bench/lib.sh"
 build=${BUILD:-$root/build}
 scenes=30
 
-if [[ ! -x "$build/bin/frameweaver-cli" || ! -x "$build/bin/reelpress" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFW_TESTS=OFF > /dev/null
-  cmake --build "$build" --target frameweaver-cli reelpress > /dev/null
-fi
+bench_build "$build" frameweaver-cli reelpress
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/program"
@@ -25,18 +23,10 @@ for i in $(seq -f "%02g" 1 $scenes); do
 done
 
 # Every scene 2 s with a 500 ms transition, effects cycling through 0..17, each with a sound.
-perl -e '
-  my ($dir, $count) = @ARGV;
-  my $out = pack("l<6", 600, 800, $count, 0, 1, 0) . ("\0" x 28);
-  for my $i (0 .. $count - 1) {
-    my $image = sprintf("%s/still_%02d.jpg", $dir, $i + 1);
-    my $sound = sprintf("%s/tone_%02d.mp3", $dir, $i + 1);
-    $out .= pack("a64 l< a260 a260 l<4 a256 l<2 L< l<2",
-                 "scene$i", 2000, $image, $sound, $i % 18, 500, 0, 0, "", 0, 0, 255, 0, 2);
-  }
-  $out .= pack("L<", 0);
-  open(my $f, ">:raw", "$dir/show.fwb") or die; print $f $out; close $f;
-' "$work" $scenes
+for i in $(seq 1 $scenes); do
+  n=$(printf %02d "$i")
+  printf '%s|%s|%d|2000|500|2\n' "$work/still_$n.jpg" "$work/tone_$n.mp3" $(((i - 1) % 18))
+done | write_project "$work/show.fwb" 800 600 0 1
 
 # The same stills for the same times: a scene with a transition lasts 2.5 s, without 2 s.
 for i in $(seq 1 $scenes); do

@@ -12,6 +12,7 @@
 # Without a built frameweaver-cli in BUILD, a Release build is made in build-bench/ first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/bench/lib.sh"
 build=${BUILD:-$root/build-bench}
 runs=${RUNS:-3}
 scenes=100
@@ -19,10 +20,7 @@ for tool in djpeg cjpeg ffmpeg perl bc; do
   command -v "$tool" > /dev/null || { echo "swf.sh: $tool is not installed" >&2; exit 1; }
 done
 
-if [[ ! -x "$build/bin/frameweaver-cli" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFW_TESTS=OFF > /dev/null
-  cmake --build "$build" --target frameweaver-cli > /dev/null
-fi
+bench_build "$build" frameweaver-cli
 cli=$build/bin/frameweaver-cli
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -32,20 +30,9 @@ ffmpeg -v error -f lavfi -i "testsrc2=s=1600x1200:r=25,noise=alls=12:allf=t" -fr
   "$work/pic_%03d.jpg"
 
 # The project: 800x600 white stage, every scene 1 s, no transition, fit mode 0 (crop).
-perl -e '
-  my ($dir, $count) = @ARGV;
-  my $out = pack("l<6", 600, 800, $count, 0, 0, 0) . ("\0" x 28);
-  for my $i (0 .. $count - 1) {
-    my $image = sprintf("%s/pic_%03d.jpg", $dir, $i + 1);
-    $out .= pack("a64 l< a260 a260 l<4 a256 l<2 L< l<2",
-                 "scene$i", 1000, $image, "", 0, 0, 0, 0, "", 0, 0, 255, 0, 0);
-  }
-  $out .= pack("L<", 0xFFFFFF);  # bg_color
-  open(my $f, ">:raw", "$dir/show.fwb") or die; print $f $out; close $f;
-' "$work" $scenes
-
-now() { date +%s.%N; }
-best() { sort -g | head -n 1; }
+for i in $(seq 1 $scenes); do
+  printf '%s||0|1000|0|0\n' "$work/pic_$(printf %03d "$i").jpg"
+done | write_project "$work/show.fwb" 800 600 $((0xFFFFFF)) 0
 
 ours=$(for _ in $(seq "$runs"); do
   start=$(now)

@@ -1,0 +1,35 @@
+# Shared pieces of the comparison scripts in bench/; sourced, not run.
+
+# Makes a Release build of the targets in the build folder when a program is missing.
+# usage: bench_build BUILD TARGET...
+bench_build() {
+  local build=$1
+  shift
+  local target missing=0
+  for target in "$@"; do [[ -x "$build/bin/$target" ]] || missing=1; done
+  if ((missing)); then
+    cmake -S "$(dirname "${BASH_SOURCE[0]}")/.." -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFW_TESTS=OFF > /dev/null
+    cmake --build "$build" --target "$@" > /dev/null
+  fi
+}
+
+now() { date +%s.%N; }
+best() { sort -g | head -n 1; }
+
+# Writes a local project file. Each line of standard input is one scene:
+#   image|sound|effect|duration_ms|effect_ms|fit_mode
+# usage: write_project OUT.fwb WIDTH HEIGHT BG_COLOR SERVER_CONVERTIBLE < scenes
+write_project() {
+  perl -e '
+    my ($path, $width, $height, $background, $convertible) = @ARGV;
+    my @scenes = map { chomp; [split /\|/, $_, -1] } <STDIN>;
+    my $out = pack("l<6", $height, $width, scalar(@scenes), 0, $convertible, 0) . ("\0" x 28);
+    for my $i (0 .. $#scenes) {
+      my ($image, $sound, $effect, $duration, $effect_ms, $fit) = @{$scenes[$i]};
+      $out .= pack("a64 l< a260 a260 l<4 a256 l<2 L< l<2",
+                   "scene$i", $duration, $image, $sound, $effect, $effect_ms, 0, 0, "", 0, 0, 255, 0, $fit);
+    }
+    $out .= pack("L<", $background);
+    open(my $f, ">:raw", $path) or die "$path: $!"; print $f $out; close $f;
+  ' "$@"
+}
