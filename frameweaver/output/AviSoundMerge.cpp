@@ -25,21 +25,33 @@ int CopyStream(platform::AviWriter& destination, platform::AviReader& source, in
 
 namespace {
 
-bool Merge(platform::AviWriter& output, const std::string& videoPath, const std::string& soundPath) {
+bool CopyVideo(platform::AviWriter& output, const std::string& videoPath) {
   auto videoNative = NativePath(videoPath);
   auto video = videoNative ? platform::AviReader::Open(*videoNative) : nullptr;
   if (!video) return false;
   int videoStream = video->FindStream(platform::STREAM_VIDEO);
-  if (videoStream < 0 || CopyStream(output, *video, videoStream) != 0) return false;
+  return videoStream >= 0 && CopyStream(output, *video, videoStream) == 0;
+}
 
+// The sound file's audio stream when it is a WAV file (by extension, in any case) or a
+// two-stream file; nothing is added for other files.
+bool AddSound(platform::AviWriter& output, const std::string& soundPath) {
   auto soundNative = NativePath(soundPath);
   auto sound = soundNative ? platform::AviReader::Open(*soundNative) : nullptr;
   if (!sound) return false;
-  if (LowerExtension(soundPath) == "wav" || sound->StreamCount() == 2) {
-    int audio = sound->FindStream(platform::STREAM_AUDIO);
-    if (audio < 0 || CopyStream(output, *sound, audio) != 0) return false;
+  if (LowerExtension(soundPath) != "wav" && sound->StreamCount() != 2) return true;
+  int audio = sound->FindStream(platform::STREAM_AUDIO);
+  return audio >= 0 && CopyStream(output, *sound, audio) == 0;
+}
+
+// Completes the output, or removes it when the merge failed.
+bool Finish(platform::AviWriter& output, const std::string& nativeOutput, bool merged) {
+  merged = output.Close() && merged;
+  if (!merged) {
+    std::error_code ignored;
+    std::filesystem::remove(nativeOutput, ignored);
   }
-  return true;
+  return merged;
 }
 
 }  // namespace
@@ -49,11 +61,23 @@ bool MergeSoundIntoAvi(const std::string& outputPath, const std::string& videoPa
   auto native = NativePath(outputPath);
   auto output = native ? platform::AviWriter::Create(*native) : nullptr;
   if (!output) return false;
-  bool merged = Merge(*output, videoPath, soundPath);
-  merged = output->Close() && merged;
-  if (!merged) {
-    std::error_code ignored;
-    std::filesystem::remove(*native, ignored);
+  bool merged = CopyVideo(*output, videoPath) && AddSound(*output, soundPath);
+  return Finish(*output, *native, merged);
+}
+
+bool MergeSoundIntoMovedAvi(const std::string& outputPath, const std::string& videoPath,
+                            const std::string& soundPath) {
+  auto native = NativePath(outputPath);
+  auto videoNative = NativePath(videoPath);
+  if (!native || !videoNative) return false;
+  std::error_code error;
+  std::filesystem::rename(*videoNative, *native, error);
+  if (error) return MergeSoundIntoAvi(outputPath, videoPath, soundPath);
+  auto output = platform::AviWriter::Reopen(*native);
+  if (!output) {
+    // Not a file this program wrote: put it back and copy its frames instead.
+    std::filesystem::rename(*native, *videoNative, error);
+    return !error && MergeSoundIntoAvi(outputPath, videoPath, soundPath);
   }
-  return merged;
+  return Finish(*output, *native, AddSound(*output, soundPath));
 }

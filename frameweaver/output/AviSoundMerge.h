@@ -16,3 +16,9 @@ int CopyStream(platform::AviWriter& destination, platform::AviReader& source, in
 // first failing step, and then no output file is left behind.
 bool MergeSoundIntoAvi(const std::string& outputPath, const std::string& videoPath,
                        const std::string& soundPath);
+
+// The same result without copying the frames: the video-only file, which this program wrote,
+// is moved into place and the sound stream added to it, so it is gone afterwards. Copies as
+// above when the move cannot be made.
+bool MergeSoundIntoMovedAvi(const std::string& outputPath, const std::string& videoPath,
+                            const std::string& soundPath);

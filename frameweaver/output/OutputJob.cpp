@@ -205,7 +205,8 @@ int Job::Run() {
   if (!trackWritten) return Fail();
 
   BackUpExisting(path_);
-  if (!MergeSoundIntoAvi(path_, temp_.Avi(), temp_.Track())) return Fail();
+  // temp.avi would be deleted at the end anyway; moving it saves copying every frame.
+  if (!MergeSoundIntoMovedAvi(path_, temp_.Avi(), temp_.Track())) return Fail();
   if (kind_ != OUTPUT_AVI) ServerOrLocal();
   temp_.CleanUp();
 

@@ -14,30 +14,6 @@ constexpr uint32_t WAV_BLOCK_BYTES = 64 * 1024;
 constexpr size_t MAX_STREAMS = 64;
 constexpr uint32_t MAX_FORMAT_BYTES = 64 * 1024;
 
-AviStreamHeader ParseStreamHeader(const std::vector<uint8_t>& b) {
-  AviStreamHeader h;
-  const uint8_t* p = b.data();
-  h.fccType = Get32(p);
-  h.fccHandler = Get32(p + 4);
-  h.flags = Get32(p + 8);
-  h.priority = Get16(p + 12);
-  h.language = Get16(p + 14);
-  h.initialFrames = Get32(p + 16);
-  h.scale = Get32(p + 20);
-  h.rate = Get32(p + 24);
-  h.start = Get32(p + 28);
-  h.length = Get32(p + 32);
-  h.suggestedBufferSize = Get32(p + 36);
-  h.quality = static_cast<int32_t>(Get32(p + 40));
-  h.sampleSize = Get32(p + 44);
-  if (b.size() >= 56) {
-    h.frameLeft = static_cast<int16_t>(Get16(p + 48));
-    h.frameTop = static_cast<int16_t>(Get16(p + 50));
-    h.frameRight = static_cast<int16_t>(Get16(p + 52));
-    h.frameBottom = static_cast<int16_t>(Get16(p + 54));
-  }
-  return h;
-}
 
 // The stream number of a data chunk id such as "01wb", or -1.
 int StreamOfChunkId(uint32_t id) {
@@ -133,7 +109,7 @@ bool AviReader::ReadHeaderList(uint64_t start, uint64_t end) {
         if (Get32(sub) == FourCC("strh") && size >= 48) {
           std::vector<uint8_t> body(size);
           if (!ReadAt(in + 8, body.data(), size)) return false;
-          stream.header = ParseStreamHeader(body);
+          stream.header = ParseStreamHeader(body.data(), body.size());
           hasHeader = true;
         } else if (Get32(sub) == FourCC("strf") && size <= MAX_FORMAT_BYTES) {
           stream.format.resize(size);

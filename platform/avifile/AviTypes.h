@@ -3,7 +3,9 @@
 // and four-character codes.
 
 #include <cstdint>
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -39,5 +41,10 @@ struct AviStreamHeader {
   int16_t frameRight = 0;
   int16_t frameBottom = 0;
 };
+
+// The 56 bytes of a "strh" chunk, and back (at least 48 bytes; the frame rectangle is
+// optional on reading).
+void AppendStreamHeader(std::vector<uint8_t>& out, const AviStreamHeader& header);
+AviStreamHeader ParseStreamHeader(const uint8_t* bytes, size_t size);
 
 }  // namespace platform

@@ -2,9 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/avifile/AviLayout.h"
 #include "platform/avifile/RiffBytes.h"
 
 namespace platform {
+
+using avi_layout::ChunkIdOf;
+using avi_layout::DMLH_BYTES;
+using avi_layout::HEADER_SPACE;
+using avi_layout::MAX_FORMAT_BYTES;
+using avi_layout::MAX_PARTS;
+using avi_layout::NOT_KEYFRAME_BIT;
+
 namespace {
 
 using riff::Put16;
@@ -12,23 +21,6 @@ using riff::Put32;
 using riff::Put64;
 
 constexpr uint32_t AVIF_HASINDEX = 0x10;
-constexpr uint32_t NOT_KEYFRAME_BIT = 0x80000000u;
-constexpr size_t MAX_FORMAT_BYTES = 1024;
-constexpr size_t MAX_PARTS = 256;
-constexpr size_t SUPER_INDEX_BYTES = 24 + 16 * MAX_PARTS;
-constexpr size_t DMLH_BYTES = 248;
-// Room kept in front of the movie data for the header list, which can only be written once
-// every stream is known; the rest of it stays a JUNK chunk.
-constexpr uint64_t HEADER_SPACE = 12 + 64 +
-                                  AviWriter::MAX_STREAMS * (12 + 64 + 8 + MAX_FORMAT_BYTES + 8 + SUPER_INDEX_BYTES) +
-                                  12 + 8 + DMLH_BYTES + 8;
-
-// "00db", "01wb": the stream number in two digits, then the kind of data.
-uint32_t ChunkIdOf(int stream, uint32_t fccType) {
-  const char* kind = fccType == STREAM_AUDIO ? "wb" : fccType == STREAM_VIDEO ? "db" : "dc";
-  char id[4] = {static_cast<char>('0' + stream / 10), static_cast<char>('0' + stream % 10), kind[0], kind[1]};
-  return FourCC(std::string_view(id, 4));
-}
 
 uint32_t IndexChunkIdOf(int stream) {
   char id[4] = {'i', 'x', static_cast<char>('0' + stream / 10), static_cast<char>('0' + stream % 10)};
@@ -59,25 +51,6 @@ void PutList(std::vector<uint8_t>& out, uint32_t type, Body body) {
   });
 }
 
-void PutStreamHeader(std::vector<uint8_t>& out, const AviStreamHeader& h) {
-  Put32(out, h.fccType);
-  Put32(out, h.fccHandler);
-  Put32(out, h.flags);
-  Put16(out, h.priority);
-  Put16(out, h.language);
-  Put32(out, h.initialFrames);
-  Put32(out, h.scale);
-  Put32(out, h.rate);
-  Put32(out, h.start);
-  Put32(out, h.length);
-  Put32(out, h.suggestedBufferSize);
-  Put32(out, static_cast<uint32_t>(h.quality));
-  Put32(out, h.sampleSize);
-  Put16(out, static_cast<uint16_t>(h.frameLeft));
-  Put16(out, static_cast<uint16_t>(h.frameTop));
-  Put16(out, static_cast<uint16_t>(h.frameRight));
-  Put16(out, static_cast<uint16_t>(h.frameBottom));
-}
 
 }  // namespace
 
@@ -249,7 +222,7 @@ std::vector<uint8_t> AviWriter::HeaderList() const {
       PutList(out, FourCC("strl"), [&] {
         AviStreamHeader header = s.header;
         header.length = s.length;
-        PutChunk(out, FourCC("strh"), [&] { PutStreamHeader(out, header); });
+        PutChunk(out, FourCC("strh"), [&] { AppendStreamHeader(out, header); });
         PutChunk(out, FourCC("strf"), [&] { out.insert(out.end(), s.format.begin(), s.format.end()); });
         PutChunk(out, FourCC("indx"), [&] {
           Put16(out, 4);                                        // wLongsPerEntry

@@ -23,6 +23,9 @@ class AviWriter {
   // Creates or truncates the file (a file-system path); nothing when it cannot be created.
   // partLimit is the size at which a new RIFF part begins (smaller only in tests).
   static std::unique_ptr<AviWriter> Create(const std::string& nativePath, uint64_t partLimit = PART_LIMIT);
+  // Opens a file this writer made and completed, to add streams and samples as if it had
+  // never been closed. Nothing when the file is not laid out as this writer lays files out.
+  static std::unique_ptr<AviWriter> Reopen(const std::string& nativePath, uint64_t partLimit = PART_LIMIT);
   ~AviWriter();
   AviWriter(const AviWriter&) = delete;
   AviWriter& operator=(const AviWriter&) = delete;
@@ -63,6 +66,8 @@ class AviWriter {
   bool BeginPart();
   bool EndPart();
   bool PatchSize(uint64_t chunkStart, uint64_t chunkEnd);
+  bool ReadBack();
+  bool ReadBytes(uint64_t offset, void* buffer, size_t size);
   std::vector<uint8_t> HeaderList() const;
 
   std::FILE* file_;

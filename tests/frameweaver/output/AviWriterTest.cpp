@@ -200,6 +200,30 @@ TEST_F(AviWriterTest, OnlyAWavOrATwoStreamFileGivesTheSoundTrack) {
   EXPECT_FALSE(dir_.Has("c.avi"));
 }
 
+TEST_F(AviWriterTest, MovingTheVideoFileGivesTheSameFileAsCopyingIt) {
+  WriteFrames(6, 5, 4);
+  ASSERT_EQ(WriteFramesToAvi(dir_.File("temp.avi"), Prefix(), 12, 6), 1);
+  dir_.Write("copy.avi", dir_.Read("temp.avi"));
+  dir_.Write("temp.wav", MakeWav(3000));
+  ASSERT_TRUE(MergeSoundIntoAvi(dir_.File("copied.avi"), dir_.File("copy.avi"), dir_.File("temp.wav")));
+  ASSERT_TRUE(MergeSoundIntoMovedAvi(dir_.File("moved.avi"), dir_.File("temp.avi"), dir_.File("temp.wav")));
+  EXPECT_FALSE(dir_.Has("temp.avi"));
+  EXPECT_EQ(dir_.Read("moved.avi"), dir_.Read("copied.avi"));
+  EXPECT_EQ(Probe(Native(dir_.File("moved.avi")), "codec_name,sample_rate", "a:0"), "pcm_s16le,44100\n");
+}
+
+TEST_F(AviWriterTest, AVideoFileNotOfOursIsCopiedNotMoved) {
+  std::string theirs = Native(dir_.File("theirs.avi"));
+  ASSERT_EQ(RunCommand("ffmpeg -v error -f lavfi -i testsrc=s=16x16:r=12 -frames:v 3 -c:v rawvideo -pix_fmt bgr24 " +
+                       ShellQuote(theirs)).exitCode,
+            0);
+  EXPECT_FALSE(platform::AviWriter::Reopen(theirs));
+  dir_.Write("s.wav", MakeWav(100));
+  ASSERT_TRUE(MergeSoundIntoMovedAvi(dir_.File("out.avi"), dir_.File("theirs.avi"), dir_.File("s.wav")));
+  EXPECT_TRUE(dir_.Has("theirs.avi"));
+  EXPECT_EQ(Probe(Native(dir_.File("out.avi")), "nb_read_frames", "v:0"), "3\n");
+}
+
 // Parts of a few kilobytes exercise the same code as parts of 1 GiB.
 TEST_F(AviWriterTest, OpenDmlPartsKeepEveryFrameReachable) {
   std::string path = Native(dir_.File("parts.avi"));
@@ -221,6 +245,50 @@ TEST_F(AviWriterTest, OpenDmlPartsKeepEveryFrameReachable) {
   ASSERT_EQ(frames.output.size(), frameBytes * count);
   EXPECT_EQ(frames.output.substr(frameBytes * (count - 1)), TopDownPixels(MakeBmp(width, height, count - 1), width, height));
   EXPECT_EQ(platform::AviReader::Open(path)->Length(0), static_cast<uint32_t>(count));
+}
+
+// Sound added to a reopened file of several parts lands as if it had been written at once.
+TEST_F(AviWriterTest, AReopenedFileOfManyPartsEqualsOneWrittenAtOnce) {
+  const int width = 16, height = 16, count = 30;
+  auto bmp = MakeBmp(width, height, 0);
+  std::vector<uint8_t> audioFormat = {1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0};
+  platform::AviStreamHeader audio;
+  audio.fccType = platform::STREAM_AUDIO;
+  audio.scale = 4;
+  audio.rate = 44100 * 4;
+  audio.sampleSize = 4;
+  auto writeVideo = [&](platform::AviWriter& writer) {
+    int stream = writer.AddStream(VideoStreamHeader(width, height), std::span(bmp.data() + 14, 40));
+    for (int k = 0; k < count; ++k) {
+      auto frame = MakeBmp(width, height, k);
+      ASSERT_TRUE(writer.Write(stream, std::span(frame.data() + 54, frame.size() - 54), 1, platform::AVIIF_KEYFRAME));
+    }
+  };
+  auto writeAudio = [&](platform::AviWriter& writer) {
+    int stream = writer.AddStream(audio, audioFormat);
+    for (int k = 0; k < 8; ++k) ASSERT_TRUE(writer.Write(stream, std::vector<uint8_t>(1000, static_cast<uint8_t>(k)), 250, platform::AVIIF_KEYFRAME));
+  };
+  std::string once = Native(dir_.File("once.avi")), twice = Native(dir_.File("twice.avi"));
+  {
+    auto writer = platform::AviWriter::Create(once, 8 * 1024);
+    writeVideo(*writer);
+    writeAudio(*writer);
+    ASSERT_TRUE(writer->Close());
+  }
+  {
+    auto writer = platform::AviWriter::Create(twice, 8 * 1024);
+    writeVideo(*writer);
+    ASSERT_TRUE(writer->Close());
+  }
+  {
+    auto writer = platform::AviWriter::Reopen(twice, 8 * 1024);
+    ASSERT_TRUE(writer);
+    EXPECT_EQ(writer->Length(0), static_cast<uint32_t>(count));
+    writeAudio(*writer);
+    ASSERT_TRUE(writer->Close());
+  }
+  EXPECT_EQ(dir_.Read("twice.avi"), dir_.Read("once.avi"));
+  EXPECT_EQ(RunCommand("ffmpeg -v error -i " + ShellQuote(twice) + " -f null -").exitCode, 0);
 }
 
 // A file past 1 GiB is still read to its last frame.
