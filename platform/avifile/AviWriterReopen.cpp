@@ -122,8 +122,9 @@ bool AviWriter::ReadBack() {
     Stream& stream = streams_[s];
     std::vector<PartIndex> kept;
     for (const PartIndex& part : stream.parts) {
+      if (part.size < 32 || part.size > fileSize) return false;
       std::vector<uint8_t> ix(part.size);
-      if (part.size < 32 || !ReadBytes(part.offset, ix.data(), ix.size())) return false;
+      if (!ReadBytes(part.offset, ix.data(), ix.size())) return false;
       uint32_t entries = Get32(&ix[12]);
       uint64_t base = Get64(&ix[20]);
       auto which = partOfMovi.find(base);

@@ -96,4 +96,26 @@ TEST(AviReader, DamagedFilesNeverReadPastTheirEnd) {
   }
 }
 
+TEST(AviWriterReopen, DamagedFilesAreRefusedOrCompletedWithoutStrayWrites) {
+  TempFolder dir;
+  auto valid = SampleAvi(dir);
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    auto bytes = valid;
+    if (round % 3 == 0) {
+      bytes.resize(random() % bytes.size());
+    } else {
+      for (int e = 0; e < 3; ++e) bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+    }
+    WriteAll(dir.File("bad.avi"), bytes);
+    auto writer = platform::AviWriter::Reopen(dir.File("bad.avi"), 4096);
+    if (!writer) {
+      EXPECT_EQ(ReadAll(dir.File("bad.avi")), bytes);  // refused files stay as they were
+      continue;
+    }
+    writer->Write(0, std::vector<uint8_t>(300, 1), 1, platform::AVIIF_KEYFRAME);
+    writer->Close();
+  }
+}
+
 }  // namespace
