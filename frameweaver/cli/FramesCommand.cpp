@@ -1,51 +1,19 @@
 // frameweaver-cli frames: the show's frames packed into a video-only AVI.
 
-#include <stdlib.h>
-
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "common/PathUtil.h"
 #include "frameweaver/cli/CliCommands.h"
+#include "frameweaver/cli/WorkFolder.h"
 #include "frameweaver/output/AviFrameWriter.h"
 #include "frameweaver/output/SceneFrameRenderer.h"
 #include "frameweaver/project/ProjectFiles.h"
 #include "frameweaver/swf/SwfMovie.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr int FRAMES_PER_SECOND = 12;
-
-// A folder for the frame files: the one asked for (kept), or a fresh one removed afterwards.
-class FrameFolder {
- public:
-  explicit FrameFolder(const std::string& keep) : keep_(!keep.empty()) {
-    std::error_code error;
-    if (keep_) {
-      native_ = keep;
-      fs::create_directories(native_, error);
-    } else {
-      std::string pattern = (fs::temp_directory_path(error) / "fwframesXXXXXX").string();
-      if (::mkdtemp(pattern.data()) != nullptr) native_ = pattern;
-    }
-    ok_ = !native_.empty() && !error;
-  }
-  ~FrameFolder() {
-    std::error_code ignored;
-    if (!keep_ && !native_.empty()) fs::remove_all(native_, ignored);
-  }
-  bool Ok() const { return ok_; }
-  const std::string& Native() const { return native_; }
-
- private:
-  bool keep_;
-  bool ok_ = false;
-  std::string native_;
-};
 
 }  // namespace
 
@@ -68,9 +36,10 @@ int RunFramesCommand(const CliArgs& args) {
   auto project = std::make_unique<ProjectData>();
   if (!projectPath || !aviPath || !LoadLocalProject(*projectPath, *project)) return 1;
 
-  FrameFolder folder(keep);
-  auto frames = PathArgument(folder.Native());
-  if (!folder.Ok() || !frames) {
+  // The frames go to the folder asked for (kept) or to a private one removed afterwards.
+  WorkFolder folder(keep);
+  const auto& frames = folder.Path();
+  if (!frames) {
     std::fprintf(stderr, "frameweaver-cli: cannot make the folder for the frames\n");
     return 1;
   }

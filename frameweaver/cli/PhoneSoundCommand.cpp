@@ -1,45 +1,21 @@
 // frameweaver-cli phonesound: a WAV or MP3 sound made into the MFi or SMAF file a phone
 // Flash movie embeds.
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <system_error>
 
 #include "common/FileUtil.h"
 #include "common/FixedText.h"
 #include "common/PathUtil.h"
 #include "frameweaver/cli/CliCommands.h"
+#include "frameweaver/cli/WorkFolder.h"
 #include "frameweaver/phonesound/ConvertSceneSound.h"
 #include "frameweaver/phonesound/PhoneSound.h"
 #include "platform/process/ProgramSearch.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-// A private folder for the decoded sound, removed with what is in it.
-class WorkFolder {
- public:
-  WorkFolder() {
-    std::error_code error;
-    std::string pattern = (fs::temp_directory_path(error) / "fwphonesoundXXXXXX").string();
-    if (!error && ::mkdtemp(pattern.data()) != nullptr) native_ = pattern;
-  }
-  ~WorkFolder() {
-    std::error_code ignored;
-    if (!native_.empty()) fs::remove_all(native_, ignored);
-  }
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-
-  const std::string& Native() const { return native_; }
-
- private:
-  std::string native_;
-};
 
 // The MP3 is decoded in a work folder rather than beside OUT, so that no file of the user's
 // named like OUT with ".wav" is replaced; the finished file is then copied to OUT whole.
@@ -54,8 +30,8 @@ bool ConvertMp3(const std::string& mp3, const std::string& out, PhoneSoundTarget
   SetFixedText(settings.mp3_tool_path, tool);  // empty: the tool is asked for
 
   WorkFolder work;
-  auto folder = ProgramPath(work.Native());
-  if (work.Native().empty() || !folder) {
+  const auto& folder = work.Path();
+  if (!folder) {
     std::fprintf(stderr, "frameweaver-cli: cannot make a work folder\n");
     return false;
   }
