@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 
+#include "common/ByteReader.h"
 #include "common/FileUtil.h"
 #include "common/PathUtil.h"
 #include "frameweaver/output/FrameFiles.h"
@@ -10,21 +11,19 @@
 
 namespace {
 
-int32_t InfoField(const std::vector<uint8_t>& info, size_t at) {
-  return static_cast<int32_t>(static_cast<uint32_t>(info[at]) | (static_cast<uint32_t>(info[at + 1]) << 8) |
-                              (static_cast<uint32_t>(info[at + 2]) << 16) |
-                              (static_cast<uint32_t>(info[at + 3]) << 24));
-}
-
 platform::AviStreamHeader VideoHeader(const std::vector<uint8_t>& info, int framesPerSecond) {
+  ByteReader fields(info);
+  fields.Skip(4);
+  int32_t width = fields.LE32Signed();   // biWidth
+  int32_t height = fields.LE32Signed();  // biHeight
   platform::AviStreamHeader header;
   header.fccType = platform::STREAM_VIDEO;
   header.fccHandler = platform::FourCC("DIB ");
   header.scale = 1;
   header.rate = static_cast<uint32_t>(framesPerSecond);
   header.quality = -1;
-  header.frameRight = static_cast<int16_t>(InfoField(info, 4));   // biWidth
-  header.frameBottom = static_cast<int16_t>(InfoField(info, 8));  // biHeight
+  header.frameRight = static_cast<int16_t>(width);
+  header.frameBottom = static_cast<int16_t>(height);
   return header;
 }
 

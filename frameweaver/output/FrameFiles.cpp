@@ -2,19 +2,16 @@
 
 #include <cstdio>
 
+#include "common/ByteReader.h"
 #include "common/FileUtil.h"
 #include "common/PathUtil.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/ui/Ui.h"
 
 namespace {
 
 constexpr size_t FILE_HEADER = 14;
 constexpr size_t INFO_HEADER = 40;
-
-uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
-         (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
 
 void ShowFrameMessage(const char* format, int index) {
   char message[512];
@@ -48,7 +45,9 @@ std::optional<FrameFileData> ReadFrameFile(const std::string& path, int index) {
   FrameFileData frame{std::vector<uint8_t>(static_cast<size_t>(size) - FILE_HEADER), INFO_HEADER};
   bool read = std::fread(frame.bytes.data(), frame.bytes.size(), 1, file) == 1;
   std::fclose(file);
-  uint32_t colours = read ? Le32(frame.bytes, 32) : 0;
+  ByteReader info(frame.bytes);
+  info.Skip(32);
+  uint32_t colours = read ? info.LE32() : 0;  // biClrUsed
   // A colour table claimed larger than the file leaves no pixels to read.
   if (!read || colours > (frame.bytes.size() - INFO_HEADER) / 4) {
     platform::CurrentUi().ShowMessage("Can not read BITMAP data.\n", platform::MessageStyle::Ok);
@@ -60,19 +59,5 @@ std::optional<FrameFileData> ReadFrameFile(const std::string& path, int index) {
 
 bool LoadBitmapFile(const std::string& path) {
   std::vector<uint8_t> bytes;
-  if (!FileExists(path) || !ReadWholeFile(path, bytes)) return false;
-  if (bytes.size() < FILE_HEADER + INFO_HEADER || bytes[0] != 'B' || bytes[1] != 'M') return false;
-  uint32_t pixelsAt = Le32(bytes, 10);
-  uint32_t infoSize = Le32(bytes, 14);
-  int32_t width = static_cast<int32_t>(Le32(bytes, 18));
-  int32_t height = static_cast<int32_t>(Le32(bytes, 22));
-  uint16_t bits = static_cast<uint16_t>(bytes[28] | (bytes[29] << 8));
-  uint32_t compression = Le32(bytes, 30);
-  if (infoSize < INFO_HEADER || pixelsAt < FILE_HEADER + infoSize || pixelsAt > bytes.size()) return false;
-  if (width <= 0 || height == 0 || height == INT32_MIN) return false;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
-  if (compression != 0) return true;  // compressed rows have no fixed size to check
-  uint64_t stride = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
-  uint64_t rows = static_cast<uint64_t>(height < 0 ? -static_cast<int64_t>(height) : height);
-  return bytes.size() - pixelsAt >= stride * rows;
+  return FileExists(path) && ReadWholeFile(path, bytes) && platform::DecodeBmp(bytes).has_value();
 }

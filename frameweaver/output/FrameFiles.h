@@ -20,6 +20,5 @@ struct FrameFileData {
 // and gives nothing.
 std::optional<FrameFileData> ReadFrameFile(const std::string& path, int index);
 
-// Whether the file is a bitmap that can be drawn: a BMP whose headers are sound and whose
-// pixels are all present.
+// Whether the file is a bitmap that can be drawn: a BMP the image library decodes.
 bool LoadBitmapFile(const std::string& path);
