@@ -14,6 +14,18 @@ constexpr const char* TAG_TEXT_TONESMITH = "不明なタグが検出されまし
 constexpr const char* TAG_TEXT_FRAMEWEAVER = "不明なタグが検出されました。処理は継続可能です。";
 constexpr const char* DAMAGED_TEXT = "ＷＡＶファイルが壊れています。";
 
+// The format of plain PCM samples of these channels, rate and bits (format tag 1).
+WaveFormat PcmFormat(uint16_t channels, uint32_t sampleRate, uint16_t bitsPerSample) {
+  WaveFormat format;
+  format.format_tag = 1;
+  format.channels = channels;
+  format.sample_rate = sampleRate;
+  format.bits_per_sample = bitsPerSample;
+  format.block_align = static_cast<uint16_t>(channels * bitsPerSample / 8);
+  format.byte_rate = format.block_align * sampleRate;
+  return format;
+}
+
 // "%s [%s]" into a 1024-byte buffer, as the programs format it. A chunk id from a damaged
 // file may hold any bytes: those that are not printable ASCII are shown as "?".
 std::string BracketedMessage(const char* text, const char* tag) {
@@ -118,13 +130,7 @@ bool CWaveSound::CreateSilence(int32_t durationMs, uint16_t channels, uint32_t s
                                uint16_t bitsPerSample) {
   int64_t frames = static_cast<int64_t>(durationMs) * sampleRate / 1000;
   if (frames < 0) frames = 0;
-  WaveFormat format;
-  format.format_tag = 1;
-  format.channels = channels;
-  format.sample_rate = sampleRate;
-  format.bits_per_sample = bitsPerSample;
-  format.block_align = static_cast<uint16_t>(channels * bitsPerSample / 8);
-  format.byte_rate = format.block_align * sampleRate;
+  WaveFormat format = PcmFormat(channels, sampleRate, bitsPerSample);
   auto buffer = wave_samples::NewSampleBuffer(static_cast<uint64_t>(frames) * format.block_align);
   if (!buffer) return false;
   Install(format, std::move(*buffer));
@@ -133,12 +139,5 @@ bool CWaveSound::CreateSilence(int32_t durationMs, uint16_t channels, uint32_t s
 
 void CWaveSound::SetSamples(uint16_t channels, uint32_t sampleRate, uint16_t bitsPerSample,
                             std::vector<uint8_t> samples) {
-  WaveFormat format;
-  format.format_tag = 1;
-  format.channels = channels;
-  format.sample_rate = sampleRate;
-  format.bits_per_sample = bitsPerSample;
-  format.block_align = static_cast<uint16_t>(channels * bitsPerSample / 8);
-  format.byte_rate = format.block_align * sampleRate;
-  Install(format, std::move(samples));
+  Install(PcmFormat(channels, sampleRate, bitsPerSample), std::move(samples));
 }
