@@ -13,15 +13,11 @@
 namespace fs = std::filesystem;
 
 namespace testing_support {
-namespace {
-
-std::string Native(const std::string& programPath) {
+std::string NativeOf(const std::string& programPath) {
   auto native = platform::Cp932ToUtf8(programPath);
   EXPECT_TRUE(native.has_value()) << "path not convertible";
   return native.value_or(programPath);
 }
-
-}  // namespace
 
 TempFolder::TempFolder() {
   std::string pattern = (fs::temp_directory_path() / "fwtestXXXXXX").string();
@@ -38,7 +34,7 @@ TempFolder::~TempFolder() {
 std::string TempFolder::File(const std::string& name) const { return path_ + "/" + name; }
 
 void TempFolder::Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-  fs::path target = Native(File(name));
+  fs::path target = NativeOf(File(name));
   fs::create_directories(target.parent_path());
   std::ofstream out(target, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -50,12 +46,12 @@ void TempFolder::WriteText(const std::string& name, const std::string& text) con
 }
 
 std::vector<uint8_t> TempFolder::Read(const std::string& name) const {
-  std::ifstream in(Native(File(name)), std::ios::binary);
+  std::ifstream in(NativeOf(File(name)), std::ios::binary);
   EXPECT_TRUE(in.good()) << name;
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-bool TempFolder::Has(const std::string& name) const { return fs::exists(Native(File(name))); }
+bool TempFolder::Has(const std::string& name) const { return fs::exists(NativeOf(File(name))); }
 
 std::vector<std::string> TempFolder::AllFiles() const {
   std::vector<std::string> files;

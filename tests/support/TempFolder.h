@@ -30,6 +30,10 @@ class TempFolder {
   std::string path_;
 };
 
+// A program path (code page 932) as the file system and the shell spell it (UTF-8); fails
+// the test when it cannot be converted.
+std::string NativeOf(const std::string& programPath);
+
 // Bytes of a simple counting pattern, distinct for each seed.
 std::vector<uint8_t> PatternBytes(size_t size, uint8_t seed);
 

@@ -17,11 +17,10 @@
 
 namespace {
 
+using testing_support::NativeOf;
 using testing_support::RunCommand;
 using testing_support::ShellQuote;
 using testing_support::TempFolder;
-
-std::string Utf8(const std::string& cp932) { return platform::Cp932ToUtf8(cp932).value(); }
 
 class OutputCommandTest : public ::testing::Test {
  protected:
@@ -40,19 +39,19 @@ class OutputCommandTest : public ::testing::Test {
     ASSERT_TRUE(SaveLocalProject(dir_.File("show.fwb"), *project));
     project->server_convertible = 0;
     ASSERT_TRUE(SaveLocalProject(dir_.File("odd.fwb"), *project));
-    std::filesystem::create_symlink(REELPRESS, Utf8(program_.File("reelpress")));
+    std::filesystem::create_symlink(REELPRESS, NativeOf(program_.File("reelpress")));
   }
 
   // Runs the command in the program folder; standard output only.
   testing_support::CommandResult Output(const std::string& project, const std::string& out, const std::string& flags) {
-    return RunCommand("cd " + ShellQuote(Utf8(program_.Path())) + " && " + ShellQuote(FRAMEWEAVER_CLI) + " output " +
-                      ShellQuote(Utf8(dir_.File(project))) + " " + ShellQuote(Utf8(dir_.File(out))) + " " + flags +
+    return RunCommand("cd " + ShellQuote(NativeOf(program_.Path())) + " && " + ShellQuote(FRAMEWEAVER_CLI) + " output " +
+                      ShellQuote(NativeOf(dir_.File(project))) + " " + ShellQuote(NativeOf(dir_.File(out))) + " " + flags +
                       " 2>/dev/null");
   }
 
   std::string Probe(const std::string& name) {
     return RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height -of csv=p=0 " +
-                      ShellQuote(Utf8(dir_.File(name))))
+                      ShellQuote(NativeOf(dir_.File(name))))
         .output;
   }
 
@@ -62,7 +61,7 @@ class OutputCommandTest : public ::testing::Test {
 TEST_F(OutputCommandTest, ConvertsHereAndSaysSo) {
   auto run = Output("show.fwb", "movie.3gp", "--server-conversion off");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, Utf8("出力が完了しました。") + "\n");
+  EXPECT_EQ(run.output, platform::Cp932ToUtf8("出力が完了しました。").value() + "\n");
   EXPECT_EQ(Probe("movie.3gp"), "mpeg4,240,320\n");
   EXPECT_FALSE(dir_.Has("movie.avi"));
   EXPECT_FALSE(dir_.Has("movie.wmv"));

@@ -22,8 +22,6 @@ RunResult RunCli(const std::string& arguments) {
   return testing_support::RunCommand(testing_support::ShellQuote(FRAMEWEAVER_CLI) + " " + arguments + " 2>/dev/null");
 }
 
-std::string Utf8(const std::string& cp932) { return platform::Cp932ToUtf8(cp932).value(); }
-
 TEST(ProjectCommands, PackThenUnpackGivesBackEveryFileAndTheSameScenes) {
   platform::RecordingUi ui;
   platform::ScopedUi scope(ui);
@@ -43,7 +41,7 @@ TEST(ProjectCommands, PackThenUnpackGivesBackEveryFileAndTheSameScenes) {
   }
   ASSERT_TRUE(SaveLocalProject(dir.File("show.fwb"), *project));
 
-  std::string root = Utf8(dir.Path());
+  std::string root = testing_support::NativeOf(dir.Path());
   ASSERT_EQ(RunCli("pack " + root + "/show.fwb " + root + "/show.fwx").exitCode, 0);
   RunResult unpacked = RunCli("unpack " + root + "/show.fwx " + root + "/unpacked");
   ASSERT_EQ(unpacked.exitCode, 0);
@@ -59,8 +57,8 @@ TEST(ProjectCommands, PackThenUnpackGivesBackEveryFileAndTheSameScenes) {
   ASSERT_EQ(original.exitCode, 0);
   EXPECT_EQ(copy.output, original.output);
   EXPECT_EQ(packed.output, original.output);
-  EXPECT_NE(original.output.find(Utf8("写真")), std::string::npos);
-  EXPECT_NE(original.output.find(Utf8("--末尾--\n")), std::string::npos);
+  EXPECT_NE(original.output.find(platform::Cp932ToUtf8("写真").value()), std::string::npos);
+  EXPECT_NE(original.output.find(platform::Cp932ToUtf8("--末尾--\n").value()), std::string::npos);
 
   auto reloaded = std::make_unique<ProjectData>();
   ASSERT_TRUE(LoadLocalProject(dir.File("unpacked/show.fwb"), *reloaded));
@@ -70,7 +68,7 @@ TEST(ProjectCommands, PackThenUnpackGivesBackEveryFileAndTheSameScenes) {
 TEST(ProjectCommands, FailuresGiveExitCode1) {
   TempFolder dir;
   dir.WriteText("junk.fwb", "not a project");
-  std::string root = Utf8(dir.Path());
+  std::string root = testing_support::NativeOf(dir.Path());
   EXPECT_EQ(RunCli("list " + root + "/missing.fwb").exitCode, 1);
   EXPECT_EQ(RunCli("list " + root + "/junk.fwb").exitCode, 1);
   EXPECT_EQ(RunCli("unpack " + root + "/junk.fwb " + root + "/out").exitCode, 1);

@@ -17,6 +17,7 @@
 
 namespace {
 
+using testing_support::NativeOf;
 using testing_support::RunCommand;
 using testing_support::ShellQuote;
 using testing_support::TempFolder;
@@ -101,8 +102,6 @@ platform::AviStreamHeader VideoStreamHeader(int width, int height) {
   return header;
 }
 
-std::string Native(const std::string& path) { return platform::Cp932ToUtf8(path).value(); }
-
 class AviWriterTest : public ::testing::Test {
  protected:
   // Frames seq_bmp_000.bmp ... of the given size.
@@ -130,7 +129,7 @@ TEST_F(AviWriterTest, FfmpegDecodesEveryFrameAsWrittenAndTheMergedSound) {
   dir_.Write("temp.WAV", MakeWav(22050));
   ASSERT_TRUE(MergeSoundIntoAvi(dir_.File("out.avi"), dir_.File("temp.avi"), dir_.File("temp.WAV")));
 
-  std::string out = Native(dir_.File("out.avi"));
+  std::string out = NativeOf(dir_.File("out.avi"));
   EXPECT_EQ(Probe(out, "codec_type,codec_name,width,height,r_frame_rate,nb_read_frames", "v:0"),
             "rawvideo,video,5,4,12/1,10\n");
   EXPECT_EQ(Probe(out, "codec_type,codec_name,sample_rate,channels,bits_per_sample", "a:0"),
@@ -153,9 +152,9 @@ TEST_F(AviWriterTest, FfmpegDecodesEveryFrameAsWrittenAndTheMergedSound) {
 TEST_F(AviWriterTest, AMissingFrameEndsTheFileAfterTheFramesBeforeIt) {
   WriteFrames(10, 4, 4);
   dir_.Write(FrameName(5), {});
-  std::remove(Native(dir_.File(FrameName(5))).c_str());
+  std::remove(NativeOf(dir_.File(FrameName(5))).c_str());
   EXPECT_EQ(WriteFramesToAvi(dir_.File("temp.avi"), Prefix(), 12, 10), 0);
-  EXPECT_EQ(Probe(Native(dir_.File("temp.avi")), "nb_read_frames", "v:0"), "5\n");
+  EXPECT_EQ(Probe(NativeOf(dir_.File("temp.avi")), "nb_read_frames", "v:0"), "5\n");
   EXPECT_TRUE(ui_.messages.empty());
 }
 
@@ -175,7 +174,7 @@ TEST_F(AviWriterTest, AColourTableIsSkippedAndTheFormatStays40Bytes) {
   auto frame = MakeBmp(4, 2, 3, 2);
   dir_.Write(FrameName(0), frame);
   ASSERT_EQ(WriteFramesToAvi(dir_.File("temp.avi"), Prefix(), 12, 1), 1);
-  auto reader = platform::AviReader::Open(Native(dir_.File("temp.avi")));
+  auto reader = platform::AviReader::Open(NativeOf(dir_.File("temp.avi")));
   ASSERT_TRUE(reader);
   EXPECT_EQ(reader->Format(0).size(), 40u);
   std::vector<uint8_t> sample;
@@ -191,10 +190,10 @@ TEST_F(AviWriterTest, OnlyAWavOrATwoStreamFileGivesTheSoundTrack) {
   ASSERT_EQ(WriteFramesToAvi(dir_.File("temp.avi"), Prefix(), 12, 2), 1);
   dir_.Write("sound.dat", MakeWav(100));
   ASSERT_TRUE(MergeSoundIntoAvi(dir_.File("a.avi"), dir_.File("temp.avi"), dir_.File("sound.dat")));
-  EXPECT_EQ(platform::AviReader::Open(Native(dir_.File("a.avi")))->StreamCount(), 1);
+  EXPECT_EQ(platform::AviReader::Open(NativeOf(dir_.File("a.avi")))->StreamCount(), 1);
 
   ASSERT_TRUE(MergeSoundIntoAvi(dir_.File("b.avi"), dir_.File("temp.avi"), dir_.File("a.avi")));
-  EXPECT_EQ(platform::AviReader::Open(Native(dir_.File("b.avi")))->StreamCount(), 1);
+  EXPECT_EQ(platform::AviReader::Open(NativeOf(dir_.File("b.avi")))->StreamCount(), 1);
 
   EXPECT_FALSE(MergeSoundIntoAvi(dir_.File("c.avi"), dir_.File("temp.avi"), dir_.File("none.wav")));
   EXPECT_FALSE(dir_.Has("c.avi"));
@@ -209,11 +208,11 @@ TEST_F(AviWriterTest, MovingTheVideoFileGivesTheSameFileAsCopyingIt) {
   ASSERT_TRUE(MergeSoundIntoMovedAvi(dir_.File("moved.avi"), dir_.File("temp.avi"), dir_.File("temp.wav")));
   EXPECT_FALSE(dir_.Has("temp.avi"));
   EXPECT_EQ(dir_.Read("moved.avi"), dir_.Read("copied.avi"));
-  EXPECT_EQ(Probe(Native(dir_.File("moved.avi")), "codec_name,sample_rate", "a:0"), "pcm_s16le,44100\n");
+  EXPECT_EQ(Probe(NativeOf(dir_.File("moved.avi")), "codec_name,sample_rate", "a:0"), "pcm_s16le,44100\n");
 }
 
 TEST_F(AviWriterTest, AVideoFileNotOfOursIsCopiedNotMoved) {
-  std::string theirs = Native(dir_.File("theirs.avi"));
+  std::string theirs = NativeOf(dir_.File("theirs.avi"));
   ASSERT_EQ(RunCommand("ffmpeg -v error -f lavfi -i testsrc=s=16x16:r=12 -frames:v 3 -c:v rawvideo -pix_fmt bgr24 " +
                        ShellQuote(theirs)).exitCode,
             0);
@@ -221,12 +220,12 @@ TEST_F(AviWriterTest, AVideoFileNotOfOursIsCopiedNotMoved) {
   dir_.Write("s.wav", MakeWav(100));
   ASSERT_TRUE(MergeSoundIntoMovedAvi(dir_.File("out.avi"), dir_.File("theirs.avi"), dir_.File("s.wav")));
   EXPECT_TRUE(dir_.Has("theirs.avi"));
-  EXPECT_EQ(Probe(Native(dir_.File("out.avi")), "nb_read_frames", "v:0"), "3\n");
+  EXPECT_EQ(Probe(NativeOf(dir_.File("out.avi")), "nb_read_frames", "v:0"), "3\n");
 }
 
 // Parts of a few kilobytes exercise the same code as parts of 1 GiB.
 TEST_F(AviWriterTest, OpenDmlPartsKeepEveryFrameReachable) {
-  std::string path = Native(dir_.File("parts.avi"));
+  std::string path = NativeOf(dir_.File("parts.avi"));
   const int width = 16, height = 16, count = 40;
   {
     auto writer = platform::AviWriter::Create(path, 8 * 1024);
@@ -268,7 +267,7 @@ TEST_F(AviWriterTest, AReopenedFileOfManyPartsEqualsOneWrittenAtOnce) {
     int stream = writer.AddStream(audio, audioFormat);
     for (int k = 0; k < 8; ++k) ASSERT_TRUE(writer.Write(stream, std::vector<uint8_t>(1000, static_cast<uint8_t>(k)), 250, platform::AVIIF_KEYFRAME));
   };
-  std::string once = Native(dir_.File("once.avi")), twice = Native(dir_.File("twice.avi"));
+  std::string once = NativeOf(dir_.File("once.avi")), twice = NativeOf(dir_.File("twice.avi"));
   {
     auto writer = platform::AviWriter::Create(once, 8 * 1024);
     writeVideo(*writer);
@@ -294,7 +293,7 @@ TEST_F(AviWriterTest, AReopenedFileOfManyPartsEqualsOneWrittenAtOnce) {
 // A file past 1 GiB is still read to its last frame.
 TEST_F(AviWriterTest, AShowLargerThanOneGibibyteDecodesToItsLastFrame) {
   const int width = 1920, height = 1080, count = 200;
-  std::string path = Native(dir_.File("big.avi"));
+  std::string path = NativeOf(dir_.File("big.avi"));
   auto bmp = MakeBmp(width, height, 1);
   {
     auto writer = platform::AviWriter::Create(path);

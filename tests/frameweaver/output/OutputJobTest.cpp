@@ -21,6 +21,7 @@
 
 namespace {
 
+using testing_support::NativeOf;
 using testing_support::RunCommand;
 using testing_support::ShellQuote;
 using testing_support::TempFolder;
@@ -74,7 +75,7 @@ class OutputJobTest : public ::testing::Test {
     std::string lame = RunCommand("command -v lame").output;
     ASSERT_FALSE(lame.empty()) << "lame is needed";
     SetFixedText(settings_.mp3_tool_path, lame.substr(0, lame.size() - 1));
-    std::filesystem::create_symlink(REELPRESS, Native(program_.File("reelpress")));
+    std::filesystem::create_symlink(REELPRESS, NativeOf(program_.File("reelpress")));
 
     env_.programFolder = program_.Path();
     env_.settings = &settings_;
@@ -84,8 +85,6 @@ class OutputJobTest : public ::testing::Test {
     env_.creditAddress = "http://example.jp/";
   }
 
-  static std::string Native(const std::string& path) { return platform::Cp932ToUtf8(path).value(); }
-
   // Five scenes with pictures, transitions and tones of their own pitch.
   void MakeShow(int32_t width, int32_t height) {
     project_->stage_width = width;
@@ -94,8 +93,8 @@ class OutputJobTest : public ::testing::Test {
     for (int i = 0; i < 5; ++i) {
       std::vector<uint32_t> pixels(64 * 64, 0x102030u * static_cast<uint32_t>(i + 1));
       files_.Write("p" + std::to_string(i) + ".jpg", platform::EncodeJpeg(pixels, 64, 64, 90).value());
-      std::string wav = Native(files_.File("t" + std::to_string(i) + ".wav"));
-      std::string mp3 = Native(files_.File("t" + std::to_string(i) + ".mp3"));
+      std::string wav = NativeOf(files_.File("t" + std::to_string(i) + ".wav"));
+      std::string mp3 = NativeOf(files_.File("t" + std::to_string(i) + ".mp3"));
       ASSERT_EQ(RunCommand("sox -n -r 44100 -c 2 -b 16 " + ShellQuote(wav) + " synth 0." + std::to_string(TONE_MS) +
                            " sine " + std::to_string(300 + 200 * i) + " vol 0.5 && lame --quiet " + ShellQuote(wav) +
                            " " + ShellQuote(mp3))
@@ -120,7 +119,7 @@ class OutputJobTest : public ::testing::Test {
   std::string Probe(const std::string& name, const std::string& entries, const std::string& stream = "v:0") {
     std::string select = entries.rfind("stream", 0) == 0 ? " -select_streams " + stream : "";
     return RunCommand("ffprobe -v error" + select + " -show_entries " + entries + " -of csv=p=0 " +
-                      ShellQuote(Native(out_.File(name))))
+                      ShellQuote(NativeOf(out_.File(name))))
         .output;
   }
 
@@ -149,7 +148,7 @@ TEST_F(OutputJobTest, AviSoundTrackLastsTheShowAndEachSoundStartsOnTheTimeline) 
   EXPECT_EQ(Probe("movie.avi", "stream=codec_name,width,height,r_frame_rate"), "rawvideo,240,320,12/1\n");
   EXPECT_EQ(Probe("movie.avi", "stream=codec_name,sample_rate,channels", "a:0"), "pcm_s16le,44100,2\n");
 
-  auto pcm = RunCommand("ffmpeg -v error -i " + ShellQuote(Native(out_.File("movie.avi"))) + " -map 0:a -ac 1 -f s16le -");
+  auto pcm = RunCommand("ffmpeg -v error -i " + ShellQuote(NativeOf(out_.File("movie.avi"))) + " -map 0:a -ac 1 -f s16le -");
   size_t samples = pcm.output.size() / 2;
   EXPECT_NEAR(static_cast<double>(samples) / 44.1, static_cast<double>(TotalDurationMs(*project_)), 1.0);
   auto loudness = [&](int64_t fromMs, int64_t toMs) {
@@ -228,7 +227,7 @@ TEST_F(OutputJobTest, AnExistingAviIsBackedUpWithAMessage) {
 
 TEST_F(OutputJobTest, AMissingReelpressIsReportedAndTheJobStillCleansUp) {
   MakeShow(240, 320);
-  std::filesystem::remove(Native(program_.File("reelpress")));
+  std::filesystem::remove(NativeOf(program_.File("reelpress")));
   EXPECT_EQ(Run("movie.wmv", OUTPUT_WMV), 1);
   EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"エンコーダが見つかりませんでした。"});
   EXPECT_TRUE(owner_.messages.empty());  // no result, so no "done"
