@@ -2,24 +2,12 @@
 
 #include <optional>
 
+#include "frameweaver/swf/SlideSteps.h"
+
 namespace {
 
-struct Point {
-  int32_t x;
-  int32_t y;
-};
-
-// The picture's position at step j of E while sliding in from direction d (1 from the left,
-// 2 from the right, 3 from the top, 4 from the bottom); step E is the final position.
-Point SlidePosition(const FrameCanvas& canvas, const TransitionPicture& p, int d, int E, int j) {
-  int32_t dx = canvas.Width() / E;
-  int32_t dy = canvas.Height() / E;
-  switch (d) {
-    case 1: return {p.x - E * dx + j * dx, p.y};
-    case 2: return {p.x + E * dx - j * dx, p.y};
-    case 3: return {p.x, p.y - E * dy + j * dy};
-    default: return {p.x, p.y + E * dy - j * dy};
-  }
+SlideSteps SlideOf(const FrameCanvas& canvas, const TransitionPicture& p, int d, int E) {
+  return SlideSteps(canvas.Width(), canvas.Height(), {p.x, p.y}, d, E);
 }
 
 // Takes the old picture out of its layer, or nothing when there is none.
@@ -37,8 +25,9 @@ void PlaceNewPicture(FrameCanvas& canvas, const TransitionPicture& p) {
 // The step frames go to a layer above the new picture; the last step of a slide is the new
 // picture's own layer.
 void Cover(FrameCanvas& canvas, int d, int E, const TransitionPicture& p, const WriteFrameFn& writeFrame) {
+  SlideSteps slide = SlideOf(canvas, p, d, E);
   for (int j = 1; j <= E; ++j) {
-    Point at = SlidePosition(canvas, p, d, E, j);
+    SlidePosition at = slide.After(j);
     int layer = j == E ? NEW_PICTURE_LAYER : STEP_LAYER;
     canvas.NewLayer(layer).DrawOver(p.image, at.x, at.y);
     writeFrame();
@@ -49,14 +38,14 @@ void Cover(FrameCanvas& canvas, int d, int E, const TransitionPicture& p, const 
 
 void Push(FrameCanvas& canvas, int d, int E, const TransitionPicture& p, const WriteFrameFn& writeFrame) {
   std::optional<RasterImage> old = TakeOldPicture(canvas);
+  SlideSteps slide = SlideOf(canvas, p, d, E);
   for (int j = 1; j <= E; ++j) {
-    Point at = SlidePosition(canvas, p, d, E, j);
+    SlidePosition at = slide.After(j);
     int layer = j == E ? NEW_PICTURE_LAYER : STEP_LAYER;
     RasterImage& image = canvas.NewLayer(layer);
     image.DrawOver(p.image, at.x, at.y);
     if (old && j != E) {  // as in the movie, the last frame shows the new picture alone
-      int32_t W = canvas.Width(), H = canvas.Height();
-      Point oldAt = d == 1 ? Point{at.x + W, 0} : d == 2 ? Point{at.x - W, 0} : d == 3 ? Point{0, at.y + H} : Point{0, at.y - H};
+      SlidePosition oldAt = slide.Beside(at, {0, 0}, canvas.Width(), canvas.Height());
       image.DrawOver(*old, oldAt.x, oldAt.y);
     }
     writeFrame();

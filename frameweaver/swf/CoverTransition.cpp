@@ -8,7 +8,8 @@ TransitionResult WriteCoverTransition(SwfPictureWriter& pictures, const MoviePic
   int32_t shape = pictures.NextId();
   pictures.DefineFullShape(shape, bitmap, picture);
 
-  SlideSteps slide(pictures, picture, direction, frames);
+  SlideSteps slide(pictures.StageWidthTwips(), pictures.StageHeightTwips(), {picture.x, picture.y}, direction,
+                   frames);
   for (int32_t j = 1; j <= frames; ++j) {
     bool last = j == frames;
     int32_t depth = last ? state.depth : state.depth + j - 1;

@@ -8,7 +8,8 @@ TransitionResult WritePushTransition(SwfPictureWriter& pictures, const MoviePict
   int32_t shape = pictures.NextId();
   pictures.DefineFullShape(shape, bitmap, picture);
 
-  SlideSteps slide(pictures, picture, direction, frames);
+  SlideSteps slide(pictures.StageWidthTwips(), pictures.StageHeightTwips(), {picture.x, picture.y}, direction,
+                   frames);
   for (int32_t j = 0; j < frames; ++j) {
     bool last = j == frames - 1;
     int32_t depth = last ? state.depth : state.depth + j;
@@ -16,7 +17,8 @@ TransitionResult WritePushTransition(SwfPictureWriter& pictures, const MoviePict
     pictures.Place(shape, at.x, at.y, depth);
     // Both pictures share the frame's depth; the last frame shows the new one alone.
     if (state.previous.shape_id > 0 && !last) {
-      SlidePosition old = slide.Beside(at, state.previous, pictures.StageWidthTwips(), pictures.StageHeightTwips());
+      SlidePosition old = slide.Beside(at, {state.previous.x, state.previous.y}, pictures.StageWidthTwips(),
+                                       pictures.StageHeightTwips());
       pictures.Place(state.previous.shape_id, old.x, old.y, depth);
     }
     pictures.Builder().ShowFrames(1);

@@ -1,10 +1,9 @@
 #pragma once
-// The steps of a picture sliding onto the stage from one side, shared by cover and push:
-// E steps of a stage width (or height) / E, ending at the picture's own position.
+// The steps of a picture sliding onto the stage from one side, shared by cover and push in
+// the movie (twips) and in the video frames (pixels): E steps of a stage width (or height)
+// / E, ending at the picture's own position.
 
 #include <cstdint>
-
-#include "frameweaver/swf/SwfPictureWriter.h"
 
 struct SlidePosition {
   int32_t x = 0;
@@ -13,24 +12,25 @@ struct SlidePosition {
 
 class SlideSteps {
  public:
-  // direction 1 from the left, 2 from the right, 3 from the top, 4 from the bottom.
-  SlideSteps(const SwfPictureWriter& pictures, const MoviePicture& picture, int direction, int32_t frames)
+  // direction 1 from the left, 2 from the right, 3 from the top, 4 from the bottom; the
+  // stage size and the final position in one unit.
+  SlideSteps(int32_t stageWidth, int32_t stageHeight, SlidePosition final, int direction, int32_t frames)
       : direction_(direction) {
-    int32_t dx = pictures.StageWidthTwips() / frames;
-    int32_t dy = pictures.StageHeightTwips() / frames;
+    int32_t dx = stageWidth / frames;
+    int32_t dy = stageHeight / frames;
     step_ = direction == 1 ? SlidePosition{dx, 0}
             : direction == 2 ? SlidePosition{-dx, 0}
             : direction == 3 ? SlidePosition{0, dy}
                              : SlidePosition{0, -dy};
-    start_ = {picture.x - frames * step_.x, picture.y - frames * step_.y};
+    start_ = {final.x - frames * step_.x, final.y - frames * step_.y};
   }
 
   // The position after k steps from the start.
   SlidePosition After(int32_t k) const { return {start_.x + k * step_.x, start_.y + k * step_.y}; }
 
   // Where the old picture stands beside the new one at position `at`: one stage further
-  // along the moving axis, its own coordinate on the other.
-  SlidePosition Beside(SlidePosition at, const PlacedPicture& old, int32_t stageWidth, int32_t stageHeight) const {
+  // along the moving axis, its own coordinate (old) on the other.
+  SlidePosition Beside(SlidePosition at, SlidePosition old, int32_t stageWidth, int32_t stageHeight) const {
     switch (direction_) {
       case 1: return {at.x + stageWidth, old.y};
       case 2: return {at.x - stageWidth, old.y};
