@@ -1,5 +1,6 @@
 #include "frameweaver/swf/SwfPictureWriter.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -54,11 +55,21 @@ void SwfPictureWriter::Place(int32_t shapeId, int32_t x, int32_t y, int32_t dept
   builder_.PlaceObject(shapeId, x, y, true, false, depth, false, 0, 0, alpha);
 }
 
+PixelRect SwfPictureWriter::OnStagePart(const PlacedPicture& placed) const {
+  const int32_t x = placed.x / TWIPS_PER_PIXEL;
+  const int32_t y = placed.y / TWIPS_PER_PIXEL;
+  PixelRect part{std::max(0, -x), std::max(0, -y), std::min(placed.width, stage_width_ - x),
+                 std::min(placed.height, stage_height_ - y)};
+  part.right = std::max(part.left, part.right);
+  part.bottom = std::max(part.top, part.bottom);
+  return part;
+}
+
 PlacedPicture WriteStillPicture(SwfPictureWriter& pictures, const MoviePicture& picture, int32_t depth,
                                 int32_t& bitmapId) {
   bitmapId = pictures.DefineBitmap(picture);
   int32_t shapeId = pictures.NextId();
   pictures.DefineFullShape(shapeId, bitmapId, picture);
   pictures.Place(shapeId, picture.x, picture.y, depth);
-  return {shapeId, picture.x, picture.y};
+  return SwfPictureWriter::Placed(shapeId, picture);
 }

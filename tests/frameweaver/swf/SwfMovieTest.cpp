@@ -178,12 +178,14 @@ TEST_F(SwfMovieTest, CoverFromTheTopStepsAStageHeightOverFourFrames) {
   for (size_t i = 0; i + 1 < frames.size(); ++i) EXPECT_EQ(frames[i].count(1), 1u);
 }
 
-TEST_F(SwfMovieTest, PushMovesBothPicturesOnOneDepth) {
+TEST_F(SwfMovieTest, PushMovesEachPictureOnADepthOfItsOwn) {
   AddScene(*project_, Picture("a.jpg"), 0, 0, 0);
   AddScene(*project_, Picture("b.jpg", 240, 320, 1), 5, 2 * 83, 0);
   Movie movie = Build();
   // After scene 1: RemoveObject2 of the old depth, the new bitmap and shape, then frame 1
-  // with both pictures at depth 2 and two removals of it, then the last frame alone.
+  // with the new picture at depth 2 and the old one above it at depth 3 (a depth holds one
+  // character, so players would drop a second placement on depth 2), the removal of both,
+  // then the last frame alone.
   std::vector<std::string> seen;
   for (size_t i = 4; i < movie.tags.size(); ++i) {
     const Tag& tag = movie.tags[i];
@@ -196,8 +198,8 @@ TEST_F(SwfMovieTest, PushMovesBothPicturesOnOneDepth) {
       seen.push_back("frame");
     }
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"remove 1", "place 4@2 x-2400", "place 2@2 x2400", "frame",
-                                            "remove 2", "remove 2", "place 4@2 x0", "frame"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"remove 1", "place 4@2 x-2400", "place 2@3 x2400", "frame",
+                                            "remove 2", "remove 3", "place 4@2 x0", "frame"}));
 }
 
 TEST_F(SwfMovieTest, SplitQuartersDriftApartStepByStep) {
@@ -327,8 +329,10 @@ TEST_F(SwfMovieTest, FiveScenesEndWithTheCreditFourDoNot) {
     std::string address(DEFAULT_CREDIT_ADDRESS);
     std::string initial(credit.body.end() - long(address.size()) - 1, credit.body.end() - 1);
     EXPECT_EQ(initial, address);
+    // On a depth of its own: the caption keeps the caption depth, and a player would drop a
+    // second character placed there.
     const Tag& place = movie.tags[n - 8];
-    EXPECT_EQ(DepthOf(place), TEXT_DEPTH);
+    EXPECT_EQ(DepthOf(place), CREDIT_DEPTH);
     int32_t x = int32_t(240 - double(address.size()) * 18 * 0.3);
     EXPECT_EQ(TranslationOf(place).x, x * 20);
     EXPECT_EQ(TranslationOf(place).y, 305 * 20);
