@@ -180,6 +180,34 @@ TEST_F(SwfDisplayTest, OffSizePicturesStayAtTheirSizeAndPlace) {
   }
 }
 
+// The slides of both outputs share their stepping, so the comparison above cannot see a
+// fault of it: the old picture must start from where it stood and move one step a frame.
+TEST_F(SwfDisplayTest, APushedPictureStartsWhereItStoodAndMovesWithItsStage) {
+  std::string small = Picture("small.jpg", 80, 60, 1), wide = Picture("wide.jpg", 100, 76, 2);
+  const struct {
+    int32_t effect;
+    int32_t dx, dy;  // one step, pixels
+  } cases[] = {{5, 30, 0}, {6, -30, 0}, {7, 0, 40}, {8, 0, -40}};
+  for (const auto& c : cases) {
+    NewProject(120, 160);
+    AddScene({small.c_str(), 0, 2, 1, 10, 20});        // the old picture at (10, 20)
+    AddScene({wide.c_str(), c.effect, 2, 8, -5, -7});  // a new one of another size and place
+    SwfMovieData movie = Movie();
+    ASSERT_EQ(movie.frames.size(), 1u + 4 + 1);
+    for (size_t k = 1; k <= 3; ++k) {  // the last transition frame shows the new picture alone
+      bool seen = false;
+      for (const auto& [depth, placed] : movie.frames[k]) {
+        const SwfShape& shape = movie.shapes[placed.character];
+        if (shape.fills.empty() || shape.fills[0].bitmap != 1) continue;  // not the old bitmap
+        seen = true;
+        EXPECT_EQ(placed.matrix.tx, (10 + c.dx * int32_t(k)) * 20) << c.effect << " frame " << k;
+        EXPECT_EQ(placed.matrix.ty, (20 + c.dy * int32_t(k)) * 20) << c.effect << " frame " << k;
+      }
+      EXPECT_TRUE(seen) << c.effect << " frame " << k;
+    }
+  }
+}
+
 // A long show of transitions, and one long transition, stay below the caption's depth.
 TEST_F(SwfDisplayTest, LongChainsOfTransitionsKeepBelowTheCaption) {
   NewProject(48, 64);
