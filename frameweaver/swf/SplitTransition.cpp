@@ -1,23 +1,5 @@
-#include <algorithm>
-
 #include "frameweaver/swf/SwfTransitions.h"
 #include "frameweaver/swf/TransitionDepths.h"
-
-namespace {
-
-// The part of the stage rectangle `cut` (pixels) that the old picture showed, in the old
-// picture's own pixels; of zero size when it showed nothing there.
-PixelRect OldPictureInside(const PixelRect& onStage, const PlacedPicture& old, const PixelRect& cut) {
-  const int32_t x = old.x / TWIPS_PER_PIXEL;
-  const int32_t y = old.y / TWIPS_PER_PIXEL;
-  PixelRect part{std::max(onStage.left, cut.left - x), std::max(onStage.top, cut.top - y),
-                 std::min(onStage.right, cut.right - x), std::min(onStage.bottom, cut.bottom - y)};
-  part.right = std::max(part.left, part.right);
-  part.bottom = std::max(part.top, part.bottom);
-  return part;
-}
-
-}  // namespace
 
 TransitionResult WriteSplitTransition(SwfPictureWriter& pictures, const MoviePicture& picture, int variant,
                                       const TransitionState& state) {
@@ -58,8 +40,8 @@ TransitionResult WriteSplitTransition(SwfPictureWriter& pictures, const MoviePic
       int32_t placed[std::size(quarters)];
       for (size_t q = 0; q < std::size(quarters); ++q) {
         int32_t piece = pictures.NextId();
-        builder.WriteDefineShapeForJPEG(piece, state.previousBitmap, OldPictureInside(onStage, old, quarters[q].cut),
-                                        FILL_CLIPPED_BITMAP);
+        PixelRect shown = OverlapOf(onStage, quarters[q].cut, -old.x / TWIPS_PER_PIXEL, -old.y / TWIPS_PER_PIXEL);
+        builder.WriteDefineShapeForJPEG(piece, state.previousBitmap, shown, FILL_CLIPPED_BITMAP);
         placed[q] = depths.At(int32_t(std::size(quarters)) * (n - 1) + int32_t(q) + 1);
         pictures.Place(piece, old.x + quarters[q].dx, old.y + quarters[q].dy, placed[q]);
       }

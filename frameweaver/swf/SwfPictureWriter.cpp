@@ -1,6 +1,5 @@
 #include "frameweaver/swf/SwfPictureWriter.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -56,13 +55,8 @@ void SwfPictureWriter::Place(int32_t shapeId, int32_t x, int32_t y, int32_t dept
 }
 
 PixelRect SwfPictureWriter::OnStagePart(const PlacedPicture& placed) const {
-  const int32_t x = placed.x / TWIPS_PER_PIXEL;
-  const int32_t y = placed.y / TWIPS_PER_PIXEL;
-  PixelRect part{std::max(0, -x), std::max(0, -y), std::min(placed.width, stage_width_ - x),
-                 std::min(placed.height, stage_height_ - y)};
-  part.right = std::max(part.left, part.right);
-  part.bottom = std::max(part.top, part.bottom);
-  return part;
+  return OverlapOf({0, 0, placed.width, placed.height}, {0, 0, stage_width_, stage_height_},
+                   -placed.x / TWIPS_PER_PIXEL, -placed.y / TWIPS_PER_PIXEL);
 }
 
 PlacedPicture WriteStillPicture(SwfPictureWriter& pictures, const MoviePicture& picture, int32_t depth,
