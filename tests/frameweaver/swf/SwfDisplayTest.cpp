@@ -32,7 +32,7 @@ constexpr int NOISY_DIFFERENCE = 24;
 constexpr double MOST_NOISY_SHARE = 0.01;
 constexpr double MEAN_DIFFERENCE = 2.0;
 
-struct SceneSpec {
+struct ScenePlan {
   const char* picture;
   int32_t effect;
   int32_t fitMode = 2;
@@ -75,17 +75,17 @@ class SwfDisplayTest : public ::testing::Test {
 
   // Four transition frames: the slides then step by whole pixels in both outputs (the movie
   // steps a stage / E in twips, the video frames in pixels).
-  SceneData& AddScene(const SceneSpec& spec, int32_t transitionFrames = 4, int32_t stillFrames = 1) {
+  SceneData& AddScene(const ScenePlan& plan, int32_t transitionFrames = 4, int32_t stillFrames = 1) {
     SceneData& scene = project_->Scene(project_->scene_count++);
     SetSceneDefaults(scene);
-    SetFixedText(scene.image_file, spec.picture);
-    scene.effect = spec.effect;
+    SetFixedText(scene.image_file, plan.picture);
+    scene.effect = plan.effect;
     scene.effect_ms = transitionFrames * 83;
     scene.duration_ms = stillFrames * 83;
-    scene.fit_mode = spec.fitMode;
-    scene.base_point = spec.basePoint;
-    scene.image_x = spec.imageX;
-    scene.image_y = spec.imageY;
+    scene.fit_mode = plan.fitMode;
+    scene.base_point = plan.basePoint;
+    scene.image_x = plan.imageX;
+    scene.image_y = plan.imageY;
     return scene;
   }
 
