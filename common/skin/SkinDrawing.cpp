@@ -6,7 +6,8 @@ QColor ColorOf(uint32_t colorref) {
 }
 
 QFont SkinCaptionFont() {
-  QFont font(QStringLiteral("IPAPGothic"));
+  // Half-width blanks as wide as half a character centre the blank-led captions.
+  QFont font(QStringLiteral("IPAGothic"));
   font.setPixelSize(12);
   font.setBold(true);
   return font;

@@ -137,8 +137,7 @@ void Group(SkinCanvas& canvas, const std::string& title, float left, float top, 
 SkinCanvas MainWindowPanel() {  // 183: the left side of Frameweaver's window
   SkinCanvas canvas = PanelGround(350, 690);
   canvas.Fill([](float x, float y) { return SegmentDistance(x, y, 349.5f, 0, 349.5f, 690, 1); }, RULE);
-  DrawIcon(canvas, Icon::Film, 24, 354, 18);
-  canvas.Text("Frameweaver", 38, 360, 15, LABEL);
+  canvas.Text("Frameweaver", 312 - SkinCanvas::TextWidth("Frameweaver", 13), 366, 13, LABEL);
   Group(canvas, "イメージ", 14, 371, 314, 642);
   return canvas;
 }
