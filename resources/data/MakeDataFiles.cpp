@@ -4,15 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <vector>
 
 #include "common/FileUtil.h"
 #include "common/PathUtil.h"
 #include "frameweaver/swf/SwfBuilder.h"
 #include "platform/image/ImageCodec.h"
-#include "platform/ui/ConsoleUi.h"
+#include "resources/MakerMain.h"
 
 namespace {
 
@@ -50,24 +48,13 @@ bool WriteMovie(const std::string& jpegPath, const std::string& moviePath) {
   return movie.SaveToFile(moviePath);
 }
 
+bool MakeDataFiles(const std::string& folder) {
+  std::string jpegPath = JoinPath(folder, "damy.jpg");
+  auto jpeg = platform::EncodeJpeg(Picture(), WIDTH, HEIGHT, 90);
+  if (!jpeg || !WriteWholeFile(jpegPath, *jpeg)) return false;
+  return WriteMovie(jpegPath, JoinPath(folder, "damy.swf"));
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: fw-make-data-files FOLDER\n");
-    return 1;
-  }
-  platform::ConsoleUi console;
-  platform::ScopedUi scope(console);
-  std::error_code error;
-  std::filesystem::create_directories(argv[1], error);
-  auto folder = ProgramPath(std::filesystem::absolute(argv[1], error).string());
-  if (!folder || error) {
-    std::fprintf(stderr, "fw-make-data-files: cannot make the folder %s\n", argv[1]);
-    return 1;
-  }
-  std::string jpegPath = JoinPath(*folder, "damy.jpg");
-  auto jpeg = platform::EncodeJpeg(Picture(), WIDTH, HEIGHT, 90);
-  if (!jpeg || !WriteWholeFile(jpegPath, *jpeg)) return 1;
-  return WriteMovie(jpegPath, JoinPath(*folder, "damy.swf")) ? 0 : 1;
-}
+int main(int argc, char** argv) { return RunMaker(argc, argv, "fw-make-data-files", MakeDataFiles); }

@@ -3,13 +3,11 @@
 // the background panels with the labels they show. The build runs it into the program folder.
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "common/PathUtil.h"
-#include "platform/ui/ConsoleUi.h"
+#include "resources/MakerMain.h"
 #include "resources/skin/SkinCanvas.h"
 #include "resources/skin/SkinIcons.h"
 
@@ -176,31 +174,20 @@ bool Save(const std::string& folder, int32_t number, const SkinCanvas& canvas) {
   return image.SaveBmp(JoinPath(folder, std::to_string(number) + ".bmp"));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: fw-make-skin FOLDER\n");
-    return 1;
-  }
-  platform::ConsoleUi console;
-  platform::ScopedUi scope(console);
-  std::error_code error;
-  std::filesystem::create_directories(argv[1], error);
-  auto folder = ProgramPath(std::filesystem::absolute(argv[1], error).string());
-  if (!folder || error) {
-    std::fprintf(stderr, "fw-make-skin: cannot make the folder %s\n", argv[1]);
-    return 1;
-  }
+bool MakeSkin(const std::string& folder) {
   bool saved = true;
   for (const Button& button : BUTTONS) {
-    saved = Save(*folder, button.up, DrawButton(button, false)) && saved;
-    saved = Save(*folder, button.down, DrawButton(button, true)) && saved;
+    saved = Save(folder, button.up, DrawButton(button, false)) && saved;
+    saved = Save(folder, button.down, DrawButton(button, true)) && saved;
   }
-  saved = Save(*folder, 183, MainWindowPanel()) && saved;
-  saved = Save(*folder, 190, OutputSettingsPanel()) && saved;
-  saved = Save(*folder, 197, WizardPanel()) && saved;
-  saved = Save(*folder, 202, QrPanel()) && saved;
-  saved = Save(*folder, 207, EnvironmentPanel()) && saved;
-  return saved ? 0 : 1;
+  saved = Save(folder, 183, MainWindowPanel()) && saved;
+  saved = Save(folder, 190, OutputSettingsPanel()) && saved;
+  saved = Save(folder, 197, WizardPanel()) && saved;
+  saved = Save(folder, 202, QrPanel()) && saved;
+  saved = Save(folder, 207, EnvironmentPanel()) && saved;
+  return saved;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunMaker(argc, argv, "fw-make-skin", MakeSkin); }
