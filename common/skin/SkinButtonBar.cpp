@@ -117,25 +117,18 @@ bool CSkinButtonBar::IsPressed(int32_t index) const {
   return button != nullptr && button->pressed;
 }
 
-void CSkinButtonBar::OnPressed(int32_t index) {
-  if (index == -1) return;
-  Button* button = Find(index);
-  if (button == nullptr) return;
-  button->pressed = true;
-  Paint(*button);
-  button->surface->Show();
-  // The command may rebuild this table; it runs on a copy of the callback.
-  SkinIndexCallback command = pressed_;
-  if (command) command(index);
-}
+void CSkinButtonBar::OnPressed(int32_t index) { ShowState(index, true, pressed_); }
 
-void CSkinButtonBar::OnReleased(int32_t index) {
+void CSkinButtonBar::OnReleased(int32_t index) { ShowState(index, false, released_); }
+
+void CSkinButtonBar::ShowState(int32_t index, bool pressed, const SkinIndexCallback& owner) {
   if (index == -1) return;
   Button* button = Find(index);
   if (button == nullptr) return;
-  button->pressed = false;
+  button->pressed = pressed;
   Paint(*button);
   button->surface->Show();
-  SkinIndexCallback command = released_;
+  // The owner's command may rebuild this table; it runs on a copy of the callback.
+  SkinIndexCallback command = owner;
   if (command) command(index);
 }

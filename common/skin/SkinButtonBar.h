@@ -82,6 +82,8 @@ class CSkinButtonBar {
   static void Paint(Button& button);
   void OnPressed(int32_t index);
   void OnReleased(int32_t index);
+  // The button goes down or up, is shown so, and then the owner hears of it.
+  void ShowState(int32_t index, bool pressed, const SkinIndexCallback& owner);
 
   Kind kind_;
   std::array<Button, MAX_BUTTONS> buttons_;

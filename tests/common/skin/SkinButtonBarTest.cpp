@@ -14,7 +14,7 @@
 #include "common/skin/SkinBitmaps.h"
 #include "common/skin/SkinButtonBar.h"
 #include "platform/ui/RecordingUi.h"
-#include "tests/support/QtTestApplication.h"
+#include "tests/common/skin/SkinTestWindow.h"
 
 namespace {
 
@@ -29,19 +29,8 @@ int CountOf(const QImage& image, QRgb colour) {
 }
 
 // Tonesmith's button: a 103 x 30 plain face under a caption.
-class SkinButtonBarTest : public ::testing::Test {
+class SkinButtonBarTest : public SkinTestWindow {
  protected:
-  void SetUp() override {
-    testing_support::EnsureQtApplication();
-    SetSkinFolder(SKIN_FOLDER);
-    window_ = std::make_unique<QWidget>();
-    window_->resize(400, 200);
-  }
-  void TearDown() override {
-    CSkinButtonBar::DialogTable().FreeAll();
-    CSkinButtonBar::WindowTable().FreeAll();
-  }
-
   CSkinStatic* NewHost() { return new CSkinStatic(window_.get()); }
 
   // A button of the dialog table at (10, 10); the presses and releases it reports go to the
@@ -57,7 +46,6 @@ class SkinButtonBarTest : public ::testing::Test {
 
   static QImage Shown(CSkinStatic* host) { return host->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-  std::unique_ptr<QWidget> window_;
   std::vector<int32_t> presses_;
   std::vector<int32_t> releases_;
 };

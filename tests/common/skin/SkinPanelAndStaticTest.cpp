@@ -14,23 +14,18 @@
 #include "common/skin/SkinBitmaps.h"
 #include "common/skin/SkinPanelTable.h"
 #include "platform/ui/RecordingUi.h"
-#include "tests/support/QtTestApplication.h"
+#include "tests/common/skin/SkinTestWindow.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-class SkinPanelTest : public ::testing::Test {
+class SkinPanelTest : public SkinTestWindow {
  protected:
   void SetUp() override {
-    testing_support::EnsureQtApplication();
-    SetSkinFolder(SKIN_FOLDER);
-    window_ = std::make_unique<QWidget>();
-    window_->resize(400, 200);
+    SkinTestWindow::SetUp();
     window_->show();
   }
-  void TearDown() override { CSkinPanelTable::Instance().FreeAll(); }
 
-  std::unique_ptr<QWidget> window_;
   platform::RecordingUi ui_;
   platform::ScopedUi scope_{ui_};
 };

@@ -20,7 +20,7 @@
 #include "common/skin/SkinButtonBar.h"
 #include "common/skin/SkinDrawing.h"
 #include "common/skin/SkinPanelTable.h"
-#include "tests/support/QtTestApplication.h"
+#include "tests/common/skin/SkinTestWindow.h"
 
 namespace {
 
@@ -54,18 +54,8 @@ const Placed TONESMITH[] = {
     {12, 129, 130, 10, 320, 103, 30, "    音の範囲"},
 };
 
-class SkinScreenshotTest : public ::testing::Test {
+class SkinScreenshotTest : public SkinTestWindow {
  protected:
-  void SetUp() override {
-    testing_support::EnsureQtApplication();
-    SetSkinFolder(SKIN_FOLDER);
-  }
-  void TearDown() override {
-    CSkinButtonBar::WindowTable().FreeAll();
-    CSkinButtonBar::DialogTable().FreeAll();
-    CSkinPanelTable::Instance().FreeAll();
-  }
-
   std::unique_ptr<QWidget> Window(int width, int height, uint32_t background) {
     auto window = std::make_unique<QWidget>();
     window->setFixedSize(width, height);
