@@ -50,16 +50,31 @@ class SkinButtonBarTest : public SkinTestWindow {
   std::vector<int32_t> releases_;
 };
 
-TEST_F(SkinButtonBarTest, BitmapsOfEveryButtonSizeAreThere) {
+// Every number the windows load: buttons of 100 x 30 and 44 x 30 (Frameweaver), 103 x 30
+// and 44 x 30 (Tonesmith), up and down, and the panels at their rectangles' sizes.
+TEST_F(SkinButtonBarTest, EveryBitmapTheWindowsLoadIsThereAtItsSize) {
   struct Case {
-    int32_t number, width, height;
+    std::vector<int32_t> numbers;
+    QSize size;
   };
-  for (Case c : {Case{129, 103, 30}, Case{130, 103, 30}, Case{137, 44, 30}, Case{160, 100, 30}, Case{181, 44, 30},
-                 Case{183, 350, 690}, Case{190, 399, 146}, Case{197, 1015, 392}, Case{202, 433, 234},
-                 Case{207, 328, 245}}) {
-    QImage bitmap = LoadSkinBitmap(c.number);
-    EXPECT_EQ(bitmap.size(), QSize(c.width, c.height)) << c.number;
+  const Case cases[] = {
+      {{163, 164, 175, 176, 173, 174, 152, 151, 158, 157, 160, 161, 154, 153, 169, 170, 162, 159, 172, 171, 167,
+        168, 165, 166, 155, 156, 186, 187, 184, 185, 189, 188, 198, 199, 201, 200, 205, 206, 192, 191, 193, 194,
+        196, 195},
+       QSize(100, 30)},
+      {{178, 177, 179, 180, 182, 181, 210, 209, 137, 136}, QSize(44, 30)},
+      {{129, 130}, QSize(103, 30)},
+      {{183}, QSize(350, 690)},
+      {{190}, QSize(399, 146)},
+      {{197}, QSize(1015, 392)},
+      {{202}, QSize(433, 234)},
+      {{207}, QSize(328, 245)},
+  };
+  for (const Case& c : cases) {
+    for (int32_t number : c.numbers) EXPECT_EQ(LoadSkinBitmap(number).size(), c.size) << number;
   }
+  // Up and down forms differ.
+  EXPECT_NE(LoadSkinBitmap(160), LoadSkinBitmap(161));
   EXPECT_TRUE(LoadSkinBitmap(999).isNull());
 }
 
