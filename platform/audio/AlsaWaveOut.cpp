@@ -132,7 +132,8 @@ class AlsaWaveOut final : public WaveOut {
       snd_pcm_prepare(pcm_);
       alsaPaused_ = false;
       queue_.ReturnAll(done_);
-      returned.swap(done_);
+      returned = done_;  // done_ keeps its room for the next play
+      done_.clear();
       framesWritten_ = 0;
       resetting_ = false;
       wake_.notify_all();

@@ -72,7 +72,8 @@ class VirtualWaveOut final : public WaveOut {
       if (closed_) return WaveOutResult::NotOpen;
       PlayUntilNow();
       queue_.ReturnAll(done_);
-      returned.swap(done_);
+      returned = done_;  // done_ keeps its room for the next play
+      done_.clear();
       position_ = 0;
       Reanchor(clock_.Now());
       std::lock_guard recordLock(driver_.mutex_);

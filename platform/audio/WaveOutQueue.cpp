@@ -23,28 +23,34 @@ WaveOutResult WaveOutQueue::Write(WaveOutBuffer& buffer) {
   uint32_t flags = buffer.flags.load();
   if (!(flags & WHDR_PREPARED)) return WaveOutResult::Unprepared;
   if (flags & WHDR_INQUEUE) return WaveOutResult::InvalidBuffer;
+  if (count_ == slots_.size()) {
+    std::vector<WaveOutBuffer*> grown(std::max<size_t>(16, slots_.size() * 2));
+    for (size_t i = 0; i < count_; ++i) grown[i] = slots_[(head_ + i) % slots_.size()];
+    slots_.swap(grown);
+    head_ = 0;
+  }
   buffer.flags.store((flags & ~uint32_t{WHDR_DONE}) | WHDR_INQUEUE);
-  queue_.push_back(&buffer);
+  slots_[(head_ + count_) % slots_.size()] = &buffer;
+  ++count_;
   return WaveOutResult::Ok;
 }
 
 bool WaveOutQueue::Front(const uint8_t*& data, size_t& bytes) const {
-  if (queue_.empty()) return false;
-  const WaveOutBuffer& head = *queue_.front();
+  if (count_ == 0) return false;
+  const WaveOutBuffer& head = *Head();
   data = head.data + headRead_;
   bytes = head.length - headRead_;
   return true;
 }
 
 void WaveOutQueue::Advance(size_t bytes, std::vector<WaveOutBuffer*>& done) {
-  while (bytes > 0 && !queue_.empty()) {
-    WaveOutBuffer* head = queue_.front();
+  while (bytes > 0 && count_ > 0) {
+    WaveOutBuffer* head = Head();
     size_t step = std::min(bytes, head->length - headRead_);
     headRead_ += step;
     bytes -= step;
     if (headRead_ == head->length) {
-      queue_.pop_front();
-      headRead_ = 0;
+      PopHead();
       MarkDone(*head);
       done.push_back(head);
     }
@@ -52,11 +58,17 @@ void WaveOutQueue::Advance(size_t bytes, std::vector<WaveOutBuffer*>& done) {
 }
 
 void WaveOutQueue::ReturnAll(std::vector<WaveOutBuffer*>& done) {
-  for (WaveOutBuffer* buffer : queue_) {
+  while (count_ > 0) {
+    WaveOutBuffer* buffer = Head();
+    PopHead();
     MarkDone(*buffer);
     done.push_back(buffer);
   }
-  queue_.clear();
+}
+
+void WaveOutQueue::PopHead() {
+  head_ = (head_ + 1) % slots_.size();
+  --count_;
   headRead_ = 0;
 }
 

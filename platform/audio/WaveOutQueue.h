@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "platform/audio/WaveOut.h"
@@ -20,7 +19,7 @@ class WaveOutQueue {
   WaveOutResult Unprepare(WaveOutBuffer& buffer) const;
   WaveOutResult Write(WaveOutBuffer& buffer);
 
-  bool Empty() const { return queue_.empty(); }
+  bool Empty() const { return count_ == 0; }
   // The unread bytes of the head buffer; false when nothing is queued.
   bool Front(const uint8_t*& data, size_t& bytes) const;
   // The device has read bytes more (at most what is queued); buffers read to their end are
@@ -31,9 +30,15 @@ class WaveOutQueue {
 
  private:
   static void MarkDone(WaveOutBuffer& buffer);
+  WaveOutBuffer* Head() const { return slots_[head_]; }
+  void PopHead();
 
   uint16_t blockAlign_;
-  std::deque<WaveOutBuffer*> queue_;
+  // The queue as a ring of slots that only grows, so that a player re-queueing the same
+  // buffers round and round costs no allocation.
+  std::vector<WaveOutBuffer*> slots_;
+  size_t head_ = 0;
+  size_t count_ = 0;
   size_t headRead_ = 0;  // bytes of the head buffer already read
 };
 
