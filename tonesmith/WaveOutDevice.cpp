@@ -48,14 +48,7 @@ bool CWaveOutDevice::PrimeRing() {
     header.user = 0;
     header.flags = 0;
     header.loops = 0;
-    if (handle_->Prepare(header) != WaveOutResult::Ok) {
-      ShowPlaybackMessage(PLAYBACK_PRIME_PREPARE_FAILED);
-      return false;
-    }
-    if (handle_->Write(header) != WaveOutResult::Ok) {
-      ShowPlaybackMessage(PLAYBACK_WRITE_FAILED);
-      return false;
-    }
+    if (!PrepareAndWrite(header, PLAYBACK_PRIME_PREPARE_FAILED)) return false;
   }
   return true;
 }
@@ -69,8 +62,13 @@ bool CWaveOutDevice::Requeue(platform::WaveOutBuffer& header) {
     return false;
   }
   header.flags = 0;
+  return PrepareAndWrite(header, PLAYBACK_REQUEUE_PREPARE_FAILED);
+}
+
+bool CWaveOutDevice::PrepareAndWrite(platform::WaveOutBuffer& header,
+                                     PlaybackMessage prepareFailed) {
   if (handle_->Prepare(header) != WaveOutResult::Ok) {
-    ShowPlaybackMessage(PLAYBACK_REQUEUE_PREPARE_FAILED);
+    ShowPlaybackMessage(prepareFailed);
     return false;
   }
   if (handle_->Write(header) != WaveOutResult::Ok) {

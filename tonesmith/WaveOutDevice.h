@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/audio/WaveOut.h"
+#include "tonesmith/PlaybackMessages.h"
 #include "tonesmith/RingPosition.h"
 #include "tonesmith/WaveBufferRing.h"
 
@@ -46,6 +47,9 @@ class CWaveOutDevice {
   bool IsOpen() const { return open_; }
 
  private:
+  // Priming and re-queueing word a failed prepare differently.
+  bool PrepareAndWrite(platform::WaveOutBuffer& header, PlaybackMessage prepareFailed);
+
   platform::WaveOutDriver& driver_;
   const int deviceId_;
   const platform::WaveOutFormat format_;

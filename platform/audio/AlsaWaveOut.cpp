@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio/WaveOutQueue.h"
+#include "platform/audio/QueuedWaveOut.h"
 
 namespace platform {
 namespace {
@@ -59,34 +59,19 @@ bool Configure(snd_pcm_t* pcm, const WaveOutFormat& format, bool setBuffer,
   return snd_pcm_sw_params(pcm, sw) >= 0;
 }
 
-class AlsaWaveOut final : public WaveOut {
+class AlsaWaveOut final : public QueuedWaveOut {
  public:
   AlsaWaveOut(snd_pcm_t* pcm, const WaveOutFormat& format, snd_pcm_uframes_t periodFrames,
               WaveOutDoneCallback onDone)
-      : pcm_(pcm),
-        format_(format),
-        periodBytes_(static_cast<size_t>(periodFrames) * format.block_align),
-        onDone_(std::move(onDone)),
-        queue_(format.block_align) {
-    done_.reserve(64);
+      : QueuedWaveOut(format, std::move(onDone)),
+        pcm_(pcm),
+        periodBytes_(static_cast<size_t>(periodFrames) * format.block_align) {
     thread_ = std::thread([this] { Run(); });
   }
 
   ~AlsaWaveOut() override {
     Reset();
     Close();
-  }
-
-  WaveOutResult Prepare(WaveOutBuffer& buffer) override {
-    std::lock_guard lock(mutex_);
-    if (closed_) return WaveOutResult::NotOpen;
-    return queue_.Prepare(buffer);
-  }
-
-  WaveOutResult Unprepare(WaveOutBuffer& buffer) override {
-    std::lock_guard lock(mutex_);
-    if (closed_) return WaveOutResult::NotOpen;
-    return queue_.Unprepare(buffer);
   }
 
   WaveOutResult Write(WaveOutBuffer& buffer) override {
@@ -201,21 +186,11 @@ class AlsaWaveOut final : public WaveOut {
     }
   }
 
-  void Notify(const std::vector<WaveOutBuffer*>& buffers) {
-    if (!onDone_) return;
-    for (WaveOutBuffer* buffer : buffers) onDone_(buffer);
-  }
-
   snd_pcm_t* pcm_;
-  const WaveOutFormat format_;
   const size_t periodBytes_;
-  const WaveOutDoneCallback onDone_;
 
-  std::mutex mutex_;
+  // Under mutex_, as the queue:
   std::condition_variable wake_;
-  WaveOutQueue queue_;
-  std::vector<WaveOutBuffer*> done_;
-  bool closed_ = false;
   bool paused_ = false;
   bool alsaPaused_ = false;
   bool writing_ = false;

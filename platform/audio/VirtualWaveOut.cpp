@@ -3,22 +3,19 @@
 #include <algorithm>
 #include <thread>
 
-#include "platform/audio/WaveOutQueue.h"
+#include "platform/audio/QueuedWaveOut.h"
 
 namespace platform {
 
-class VirtualWaveOut final : public WaveOut {
+class VirtualWaveOut final : public QueuedWaveOut {
  public:
   VirtualWaveOut(VirtualWaveOutDriver& driver, std::shared_ptr<VirtualWaveOutDriver::Playback> record,
                  const WaveOutFormat& format, WaveOutDoneCallback onDone)
-      : driver_(driver),
+      : QueuedWaveOut(format, std::move(onDone)),
+        driver_(driver),
         clock_(driver.clock_),
-        record_(std::move(record)),
-        format_(format),
-        onDone_(std::move(onDone)),
-        queue_(format.block_align) {
+        record_(std::move(record)) {
     anchorTime_ = clock_.Now();
-    done_.reserve(64);
     clock_.Enter();
     thread_ = std::thread([this] { Run(); });
   }
@@ -26,18 +23,6 @@ class VirtualWaveOut final : public WaveOut {
   ~VirtualWaveOut() override {
     Reset();
     Close();
-  }
-
-  WaveOutResult Prepare(WaveOutBuffer& buffer) override {
-    std::lock_guard lock(mutex_);
-    if (closed_) return WaveOutResult::NotOpen;
-    return queue_.Prepare(buffer);
-  }
-
-  WaveOutResult Unprepare(WaveOutBuffer& buffer) override {
-    std::lock_guard lock(mutex_);
-    if (closed_) return WaveOutResult::NotOpen;
-    return queue_.Unprepare(buffer);
   }
 
   WaveOutResult Write(WaveOutBuffer& buffer) override {
@@ -155,21 +140,11 @@ class VirtualWaveOut final : public WaveOut {
     anchorPosition_ = position_;
   }
 
-  void Notify(const std::vector<WaveOutBuffer*>& buffers) {
-    if (!onDone_) return;
-    for (WaveOutBuffer* buffer : buffers) onDone_(buffer);
-  }
-
   VirtualWaveOutDriver& driver_;
   AudioClock& clock_;
   std::shared_ptr<VirtualWaveOutDriver::Playback> record_;
-  const WaveOutFormat format_;
-  const WaveOutDoneCallback onDone_;
 
-  std::mutex mutex_;  // guards everything below but the thread and its flag
-  WaveOutQueue queue_;
-  std::vector<WaveOutBuffer*> done_;  // finished, notice not yet sent
-  bool closed_ = false;
+  // Under mutex_, as the queue:
   bool paused_ = false;
   uint64_t position_ = 0;
   AudioClock::Time anchorTime_{0};

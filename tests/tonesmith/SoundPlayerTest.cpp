@@ -34,6 +34,16 @@ CWaveSound Sound(size_t frames = 44100) {
   return wave_fixtures::MonoSound(samples);
 }
 
+// A player's parameters for play with the defaults of the main window; no window, no
+// progress, the system clock.
+SoundPlayerParams ParamsFor(const PlayBuffer& play) {
+  SoundPlayerParams params;
+  params.format = play.format;
+  params.samples = play.samples.data();
+  params.totalFrames = play.totalFrames;
+  return params;
+}
+
 struct Progress {
   AudioClock::Time at;
   uint32_t fed;
@@ -45,11 +55,8 @@ struct Progress {
 class PlayerTest : public testing::Test {
  protected:
   std::unique_ptr<CSoundPlayer> NewPlayer(const PlayBuffer& play) {
-    SoundPlayerParams params;
+    SoundPlayerParams params = ParamsFor(play);
     params.window = [this](WaveOutBuffer* header) { Posted(header); };
-    params.format = play.format;
-    params.samples = play.samples.data();
-    params.totalFrames = play.totalFrames;
     params.progress = [this](uint32_t fed, uint32_t total) {
       std::lock_guard lock(mutex_);
       progress_.push_back({clock_.Now(), fed, total});
@@ -253,10 +260,7 @@ TEST_F(PlayerTest, FormatTheDeviceCannotPlayShowsTheQueryMessageAndOpensNothing)
 TEST_F(PlayerTest, RingThatCannotBeAllocatedShowsItsMessageAndDoesNotPlay) {
   auto play = MakePlayBuffer(Sound(100));
   ASSERT_TRUE(play.has_value());
-  SoundPlayerParams params;
-  params.format = play->format;
-  params.samples = play->samples.data();
-  params.totalFrames = play->totalFrames;
+  SoundPlayerParams params = ParamsFor(*play);
   params.bufferBytes = 1u << 31;  // 8 TiB in all
   params.bufferCount = 4096;
   params.clock = &clock_;
@@ -272,10 +276,7 @@ TEST(PlayerWithoutSoundCard, AlsaFormatQueryFailsWithItsMessage) {
   platform::ScopedUi scope(ui);
   auto play = MakePlayBuffer(Sound(100));
   ASSERT_TRUE(play.has_value());
-  SoundPlayerParams params;
-  params.format = play->format;
-  params.samples = play->samples.data();
-  params.totalFrames = play->totalFrames;
+  SoundPlayerParams params = ParamsFor(*play);
   CSoundPlayer player(std::move(params));  // the installed driver: ALSA
   EXPECT_FALSE(player.Start());
   EXPECT_FALSE(player.IsPlaying());
