@@ -33,7 +33,8 @@ struct SoundPlayerParams {
   uint32_t endWaitMs = 100;     // slept after the last frames were fed
   uint32_t pollIntervalMs = 10;  // between feeder steps
   // (fed frames, total frames) after every feeder step; the play has ended when fed frames
-  // >= total frames. Runs on the feeder thread.
+  // >= total frames. Runs on the feeder thread, so it must not destroy the player; the
+  // window carries the end to its own thread first.
   std::function<void(uint32_t fedFrames, uint32_t totalFrames)> progress;
   platform::AudioClock* clock = &platform::SystemAudioClock();
 };

@@ -216,10 +216,13 @@ WaveOutResult AlsaWaveOutDriver::Open(int deviceId, const WaveOutFormat& format,
                                       std::unique_ptr<WaveOut>& device) {
   if (!IsKnownDevice(deviceId)) return WaveOutResult::NoDevice;
   if (!IsPlayablePcm(format)) return WaveOutResult::BadFormat;
-  snd_pcm_t* pcm = OpenDefault(0);
+  // Opened without blocking, so that a busy device fails at once instead of holding the
+  // window; the writes then block as the writer thread wants.
+  snd_pcm_t* pcm = OpenDefault(SND_PCM_NONBLOCK);
   if (pcm == nullptr) return WaveOutResult::NoDevice;
   snd_pcm_uframes_t periodFrames = 0;
-  if (!Configure(pcm, format, true, &periodFrames) || periodFrames == 0) {
+  if (snd_pcm_nonblock(pcm, 0) < 0 || !Configure(pcm, format, true, &periodFrames) ||
+      periodFrames == 0) {
     snd_pcm_close(pcm);
     return WaveOutResult::BadFormat;
   }
