@@ -50,6 +50,49 @@ int Fmult(int coefficient, int value) {
   return FloatIsNegative(value) != coefficientNegative ? -magnitude : magnitude;
 }
 
+// The code's magnitude index |I| (0..7) and sign.
+int MagnitudeIndexOf(int code) { return (code & 8) ? 15 - code : code; }
+bool CodeIsNegative(int code) { return (code >> 3) & 1; }
+
+// RECONST, ADDA, ANTILOG: the magnitude of the quantized difference DQ for |I| at scale Y.
+int DqMagnitudeOf(int magnitudeIndex, int y) {
+  int dql = DQLN_OF_MAGNITUDE[magnitudeIndex] + (y >> 2);
+  if (dql < 0) return 0;
+  int dex = (dql >> 7) & 15;
+  int dqt = 128 + (dql & 127);
+  return (dqt << 7) >> (14 - dex);
+}
+
+int SignedDqOf(int code, int y) {
+  int magnitude = DqMagnitudeOf(MagnitudeIndexOf(code), y);
+  return CodeIsNegative(code) ? -magnitude : magnitude;
+}
+
+// The 14-bit range of the linear signal. A decoder that gives 16-bit output, as the
+// Recommendation's does, wraps a reconstructed signal outside it instead of clipping.
+constexpr int SR_MIN = -8192;
+constexpr int SR_MAX = 8191;
+
+int OutsideRange(int sr) { return std::max({0, sr - SR_MAX, SR_MIN - sr}); }
+
+// The code whose reconstructed signal SE + DQ is nearest to SL among those that keep it
+// inside the 14-bit range (or, should none, leave it the least). The all-zero code word is
+// never sent; 1111 stands for a zero difference.
+int NearestCodeInRange(int sl, int se, int y) {
+  int best = 0, bestOutside = 0, bestError = 0;
+  for (int code = 1; code <= 15; ++code) {
+    int sr = se + SignedDqOf(code, y);
+    int outside = OutsideRange(sr);
+    int error = std::abs(sr - sl);
+    if (best == 0 || outside < bestOutside || (outside == bestOutside && error < bestError)) {
+      best = code;
+      bestOutside = outside;
+      bestError = error;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 int G726Encoder::Encode(int sl) {
@@ -78,17 +121,14 @@ int G726Encoder::Encode(int sl) {
   while (level < 7 && dln >= QUANTIZER_LEVELS[level]) ++level;
   // The all-zero code word is never sent: a positive zero level goes out as 1111.
   int code = ds ? 15 - level : (level == 0 ? 15 : level);
+  // Near full scale the quantizer's choice can overshoot the 14-bit range; another code,
+  // still a standard one, keeps every decoder's output from wrapping.
+  if (OutsideRange(se + SignedDqOf(code, y)) > 0) code = NearestCodeInRange(sl, se, y);
 
   // Inverse adaptive quantizer (RECONST, ADDA, ANTILOG).
-  int magnitudeIndex = (code & 8) ? 15 - code : code;
-  bool dqs = (code >> 3) & 1;
-  int dql = DQLN_OF_MAGNITUDE[magnitudeIndex] + (y >> 2);
-  int dqMagnitude = 0;
-  if (dql >= 0) {
-    int dex = (dql >> 7) & 15;
-    int dqt = 128 + (dql & 127);
-    dqMagnitude = (dqt << 7) >> (14 - dex);
-  }
+  int magnitudeIndex = MagnitudeIndexOf(code);
+  bool dqs = CodeIsNegative(code);
+  int dqMagnitude = DqMagnitudeOf(magnitudeIndex, y);
   int dq = dqs ? -dqMagnitude : dqMagnitude;
 
   // Reconstructed signal (ADDB) and partial signal (ADDC).

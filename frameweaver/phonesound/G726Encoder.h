@@ -13,7 +13,9 @@ class G726Encoder {
   // The Recommendation's reset state.
   G726Encoder() = default;
 
-  // Encodes one 14-bit linear sample (-8192..8191) into the 4-bit code I (0..15).
+  // Encodes one 14-bit linear sample (-8192..8191) into the 4-bit code I (1..15). Where the
+  // quantizer's code would take the reconstructed signal outside -8192..8191, the code that
+  // keeps it inside and comes nearest to the sample is sent instead.
   int Encode(int sl);
 
   // The reconstructed signal SR of the sample just encoded (16-bit two's complement, the

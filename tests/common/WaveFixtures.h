@@ -30,14 +30,19 @@ class RiffBuilder {
     return *this;
   }
   RiffBuilder& Fmt(uint16_t channels, uint32_t rate, uint16_t bits, size_t extraBytes = 0) {
+    return FmtOf(1, channels, rate, bits, std::vector<uint8_t>(extraBytes, 0));
+  }
+  // A "fmt " chunk of any format tag, with these bytes after the first 16.
+  RiffBuilder& FmtOf(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits,
+                     const std::vector<uint8_t>& extra = {}) {
     ByteWriter fmt;
-    fmt.LE16(1);
+    fmt.LE16(tag);
     fmt.LE16(channels);
     fmt.LE32(rate);
     fmt.LE32(rate * channels * bits / 8);
     fmt.LE16(static_cast<uint16_t>(channels * bits / 8));
     fmt.LE16(bits);
-    fmt.Zeros(extraBytes);
+    fmt.Bytes(extra);
     return Chunk("fmt ", fmt.Take());
   }
   RiffBuilder& Raw(const std::vector<uint8_t>& bytes) {
@@ -56,6 +61,19 @@ class RiffBuilder {
  private:
   ByteWriter body_;
 };
+
+// The 24 bytes that follow the PCM fields in a WAVE_FORMAT_EXTENSIBLE "fmt " chunk: cbSize,
+// valid bits, channel mask and the sub-format GUID that carries subFormatTag.
+inline std::vector<uint8_t> ExtensibleExtra(uint16_t subFormatTag, uint16_t validBits) {
+  ByteWriter extra;
+  extra.LE16(22);         // cbSize
+  extra.LE16(validBits);  // wValidBitsPerSample
+  extra.LE32(0);          // dwChannelMask
+  extra.LE16(subFormatTag);
+  extra.Bytes(std::vector<uint8_t>{0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA,
+                                   0x00, 0x38, 0x9B, 0x71});  // xxxx0000-0000-0010-8000-00AA00389B71
+  return extra.Take();
+}
 
 inline std::vector<uint8_t> Le16Bytes(const std::vector<int16_t>& samples) {
   std::vector<uint8_t> out;
