@@ -2,6 +2,7 @@
 // Small WAV fixtures for the sound tests: RIFF files built chunk by chunk (including broken
 // ones), generated tones, and measurements that do not share code with what they measure.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -154,6 +155,20 @@ inline double ZeroCrossingFrequency(const std::vector<int16_t>& s, size_t begin,
   }
   if (count < 2) return 0;
   return static_cast<double>(count - 1) * rate / static_cast<double>(last - first);
+}
+
+// Signal-to-noise ratio in dB of samples against their reference, over their common length
+// after skipping the first samples (a coder's start-up).
+inline double SnrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& samples,
+                    size_t skip = 0) {
+  size_t n = std::min(reference.size(), samples.size());
+  double signal = 0, noise = 0;
+  for (size_t i = skip; i < n; ++i) {
+    double error = static_cast<double>(samples[i]) - reference[i];
+    signal += static_cast<double>(reference[i]) * reference[i];
+    noise += error * error;
+  }
+  return noise == 0 ? 999 : 10 * std::log10(signal / noise);
 }
 
 inline double Rms(const std::vector<int16_t>& s, size_t begin, size_t end) {
