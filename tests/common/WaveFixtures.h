@@ -76,6 +76,45 @@ inline std::vector<uint8_t> ExtensibleExtra(uint16_t subFormatTag, uint16_t vali
   return extra.Take();
 }
 
+// WAV files (16-bit stereo, 3 frames) whose data size their writer could not know, beside
+// ones whose size holds, and the sample bytes a reader takes from each.
+struct StreamedDataCase {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> samples;
+};
+inline std::vector<StreamedDataCase> StreamedDataCases() {
+  const std::vector<uint8_t> frames = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  auto file = [&](uint32_t dataSize, const std::vector<uint8_t>& after = {}) {
+    RiffBuilder riff;
+    riff.Fmt(2, 8000, 16).ChunkWithSize("data", dataSize, frames).Raw(after);
+    return riff.Bytes();
+  };
+  auto withRiffSize = [](std::vector<uint8_t> bytes, uint32_t size) {
+    for (size_t i = 0; i < 4; ++i) bytes[4 + i] = static_cast<uint8_t>(size >> (8 * i));
+    return bytes;
+  };
+  auto cut = [](std::vector<uint8_t> bytes, size_t size) {
+    bytes.resize(size);
+    return bytes;
+  };
+  auto first = [&](size_t count) {
+    return std::vector<uint8_t>(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(count));
+  };
+  const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 2, 0, 0, 0, 9, 9};
+  return {
+      {"0xFFFFFFFF, as ffmpeg writes to a pipe", withRiffSize(file(0xFFFFFFFF), 0xFFFFFFFF), frames},
+      {"past the end", file(0x7FFFF000), frames},
+      {"past the end, half a frame over", file(0xFFFFFFFE, {13, 14}), frames},
+      {"a file cut inside its data", cut(file(12), 44 + 7), first(4)},
+      {"0 with the RIFF size unknown", withRiffSize(file(0), 0xFFFFFFFF), frames},
+      {"0 with the RIFF size ending at the data", withRiffSize(file(0), 36), frames},
+      {"a size the file holds", file(8), first(8)},
+      {"0 before a chunk the RIFF size covers",
+       RiffBuilder().Fmt(2, 8000, 16).Chunk("data", {}).Raw(list).Bytes(), {}},
+  };
+}
+
 inline std::vector<uint8_t> Le16Bytes(const std::vector<int16_t>& samples) {
   std::vector<uint8_t> out;
   for (int16_t s : samples) {

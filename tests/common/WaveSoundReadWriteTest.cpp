@@ -153,39 +153,11 @@ TEST_F(WaveSoundReadWriteTest, BrokenAndHostileFilesFailCleanlyWithAMessage) {
   }
 }
 
-std::vector<uint8_t> WithRiffSize(std::vector<uint8_t> bytes, uint32_t size) {
-  for (int i = 0; i < 4; ++i) bytes[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * i));
-  return bytes;
-}
-
 // A data size that its writer could not know (a WAV written to a pipe, a cut file) runs to
 // the end of the file, in whole frames; a size the file holds is taken as it stands. These
 // files were refused as damaged before.
 TEST_F(WaveSoundReadWriteTest, DataOfUnknownSizeRunsToTheEndOfTheFile) {
-  const std::vector<uint8_t> stereo = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};  // 3 frames
-  auto data = [&](uint32_t size, const std::vector<uint8_t>& after = {}) {
-    RiffBuilder riff;
-    riff.Fmt(2, 8000, 16).ChunkWithSize("data", size, stereo).Raw(after);
-    return riff.Bytes();
-  };
-  auto tail = [&](size_t bytes) { return std::vector<uint8_t>(stereo.begin(), stereo.begin() + static_cast<std::ptrdiff_t>(bytes)); };
-  const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 2, 0, 0, 0, 9, 9};
-  struct Case {
-    const char* name;
-    std::vector<uint8_t> bytes;
-    std::vector<uint8_t> samples;
-  };
-  const Case cases[] = {
-      {"0xFFFFFFFF, as ffmpeg writes to a pipe", WithRiffSize(data(0xFFFFFFFF), 0xFFFFFFFF), stereo},
-      {"past the end", data(0x7FFFF000), stereo},
-      {"past the end, half a frame over", data(0xFFFFFFFE, {13, 14}), stereo},
-      {"a file cut inside its data", Cut(data(12), 44 + 7), tail(4)},
-      {"0 with the RIFF size unknown", WithRiffSize(data(0), 0xFFFFFFFF), stereo},
-      {"0 with the RIFF size ending at the data", WithRiffSize(data(0), 36), stereo},
-      {"a size the file holds", data(8), tail(8)},
-      {"0 before a chunk the RIFF size covers", RiffBuilder().Fmt(2, 8000, 16).Chunk("data", {}).Raw(list).Bytes(), {}},
-  };
-  for (const Case& c : cases) {
+  for (const auto& c : wave_fixtures::StreamedDataCases()) {
     SCOPED_TRACE(c.name);
     for (WaveProgram program : {WaveProgram::Tonesmith, WaveProgram::Frameweaver}) {
       CWaveSound sound(program);

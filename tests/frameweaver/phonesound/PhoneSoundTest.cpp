@@ -77,42 +77,15 @@ TEST_F(PhoneSoundTest, FirstDataBytesAnywhereAreTheSamples) {
   EXPECT_EQ(sound.data, (std::vector<int16_t>{7, 8}));
 }
 
-// A data size that its writer could not know (a WAV written to a pipe) runs to the end of
-// the file; a 0 before a chunk that the RIFF size covers is an empty sound.
+// A data size that its writer could not know (a WAV written to a pipe, a cut file) runs to
+// the end of the file, as in the programs' other WAV reader.
 TEST_F(PhoneSoundTest, DataOfUnknownSizeRunsToTheEnd) {
-  auto file = [](uint32_t riffSize, uint32_t dataSize, const std::vector<uint8_t>& after) {
-    ByteWriter out;
-    out.Text("RIFF");
-    out.LE32(riffSize);
-    out.Text("WAVE");
-    Chunk(out, "fmt ", FmtBody(WAVE_FORMAT_PCM, 1, 8000, 16));
-    out.Text("data");
-    out.LE32(dataSize);
-    out.Bytes(after);
-    return out.Take();
-  };
-  std::vector<uint8_t> samples = Le16Bytes({5, 6, 7});
-  std::vector<uint8_t> halfOver = samples;
-  halfOver.push_back(9);
-  const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 2, 0, 0, 0, 1, 1};
-  struct Case {
-    const char* name;
-    std::vector<uint8_t> bytes;
-    std::vector<int16_t> data;
-  };
-  const Case cases[] = {
-      {"0xFFFFFFFF, as ffmpeg writes to a pipe", file(0xFFFFFFFF, 0xFFFFFFFF, samples), {5, 6, 7}},
-      {"past the end, half a sample over", file(0xFFFFFFFF, 0xFFFFFFF0, halfOver), {5, 6, 7}},
-      {"0 with the RIFF size unknown", file(0xFFFFFFFF, 0, samples), {5, 6, 7}},
-      {"0 with the RIFF size ending at the data", file(36, 0, samples), {5, 6, 7}},
-      {"0 before a chunk the RIFF size covers", file(46, 0, list), {}},
-  };
-  for (const Case& c : cases) {
+  for (const auto& c : wave_fixtures::StreamedDataCases()) {
     SCOPED_TRACE(c.name);
     PhoneSound sound;
     ASSERT_TRUE(Load(sound, c.bytes));
-    EXPECT_EQ(sound.data, c.data);
-    EXPECT_EQ(sound.data_size, c.data.size() * 2);
+    EXPECT_EQ(Le16Bytes(sound.data), c.samples);
+    EXPECT_EQ(sound.data_size, c.samples.size());
   }
 }
 
