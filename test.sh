@@ -8,8 +8,14 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 ./scripts/check-source-text.sh
 
+# A compiler cache, where the machine has one, makes rebuilds of unchanged files free.
+LAUNCHER=()
+if command -v ccache > /dev/null; then
+  LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
 BUILD=build-test
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON -DFW_SANITIZE=ON -DFW_TESTS=ON
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON -DFW_SANITIZE=ON -DFW_TESTS=ON "${LAUNCHER[@]}"
 cmake --build "$BUILD" --parallel "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
@@ -19,7 +25,7 @@ ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)" --timeout 90
 # their two test programs are built, so this stays short.
 TSAN_BUILD=build-tsan
 TSAN_TESTS=(platform_audio_tests tonesmith_player_tests)
-cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON -DFW_TSAN=ON -DFW_TESTS=ON
+cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON -DFW_TSAN=ON -DFW_TESTS=ON "${LAUNCHER[@]}"
 cmake --build "$TSAN_BUILD" --parallel "$(nproc)" --target "${TSAN_TESTS[@]}"
 for test in "${TSAN_TESTS[@]}"; do
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1" \
