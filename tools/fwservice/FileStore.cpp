@@ -3,8 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <random>
 #include <system_error>
+#include <vector>
+
+#include "common/FileUtil.h"
+#include "common/PathUtil.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +38,36 @@ bool WriteNewFile(const fs::path& path, std::span<const uint8_t> bytes) {
 }  // namespace
 
 FileStore::FileStore(fs::path folder, std::string publicBase)
-    : folder_(std::move(folder)), publicBase_(std::move(publicBase)) {}
+    : folder_(std::move(folder)), publicBase_(std::move(publicBase)) {
+  LoadIndex();
+}
+
+void FileStore::LoadIndex() {
+  std::ifstream index(folder_ / INDEX_FILE);
+  std::string name;
+  while (std::getline(index, name)) {
+    std::error_code error;
+    // Only names of our form that still name a plain file of the folder.
+    if (IsStoredName(name) && fs::is_regular_file(fs::symlink_status(folder_ / name, error))) stored_.insert(name);
+  }
+}
+
+bool FileStore::SaveIndex() const {
+  std::string text;
+  for (const std::string& name : stored_) text += name + "\n";
+  auto path = ProgramPath((folder_ / INDEX_FILE).string());
+  return path && WriteFileQuiet(*path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+std::optional<std::string> FileStore::Enter(std::string name) {
+  std::lock_guard lock(mutex_);
+  stored_.insert(name);
+  if (SaveIndex()) return name;
+  stored_.erase(name);
+  std::error_code ignored;
+  fs::remove(folder_ / name, ignored);
+  return std::nullopt;
+}
 
 std::string FileStore::NewName() const {
   static thread_local std::random_device device;
@@ -69,9 +103,7 @@ bool FileStore::IsStoredName(std::string_view name) {
 std::optional<std::string> FileStore::Store(std::span<const uint8_t> bytes, std::string_view extension) {
   std::string name = NewName() + "." + SafeExtension(extension);
   if (!WriteNewFile(folder_ / name, bytes)) return std::nullopt;
-  std::lock_guard lock(mutex_);
-  stored_.insert(name);
-  return name;
+  return Enter(std::move(name));
 }
 
 std::optional<std::string> FileStore::Adopt(const fs::path& file, std::string_view extension) {
@@ -80,9 +112,7 @@ std::optional<std::string> FileStore::Adopt(const fs::path& file, std::string_vi
   if (fs::exists(folder_ / name, error)) return std::nullopt;
   fs::rename(file, folder_ / name, error);
   if (error) return std::nullopt;
-  std::lock_guard lock(mutex_);
-  stored_.insert(name);
-  return name;
+  return Enter(std::move(name));
 }
 
 std::string FileStore::AddressOf(const std::string& name) const { return publicBase_ + "/files/" + name; }
@@ -115,5 +145,12 @@ bool FileStore::Remove(std::string_view name) {
   // Whoever takes the name out of the list deletes the file; a second request finds nothing.
   if (stored_.erase(std::string(name)) == 0) return false;
   std::error_code error;
-  return fs::remove(*path, error) && !error;
+  bool removed = fs::remove(*path, error) && !error;
+  // The file goes first: an index written after a failed removal would orphan it.
+  if (!removed) {
+    stored_.insert(std::string(name));
+    return false;
+  }
+  SaveIndex();  // a name left listed for a gone file is dropped at the next start
+  return true;
 }

@@ -4,19 +4,20 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <system_error>
 #include <thread>
+#include <vector>
 
-#include "common/PathUtil.h"
-#include "frameweaver/phonevideo/PhoneVideoConverter.h"
 #include "tools/fwservice/FileStore.h"
 #include "tools/fwservice/FormBody.h"
+#include "tools/fwservice/GuardedServer.h"
 
 namespace fs = std::filesystem;
 
@@ -84,6 +85,9 @@ void PostRaw(httplib::Server& server, const char* path, size_t maxBody, RawHandl
   });
 }
 
+// Bytes of a stored file handed out a piece at a time: a download holds no more than this.
+constexpr size_t DOWNLOAD_PIECE = 65536;
+
 // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, with which a second
 // service would quietly share the port and half the requests.
 void ExclusivePort(socket_t socket) {
@@ -102,14 +106,20 @@ void Log(const char* what, const std::string& detail) {
 }  // namespace
 
 struct FwService::State {
+  explicit State(ServiceOptions given)
+      : options(std::move(given)),
+        main(options.limits),
+        deletion(options.limits),
+        converter(options.converter, options.conversion) {}
+
   ServiceOptions options;
   std::string publicUrl;
-  httplib::Server main;
-  httplib::Server deletion;
+  GuardedServer main;
+  GuardedServer deletion;
   std::unique_ptr<FileStore> store;
+  ConversionRunner converter;
   int port = 0;
   int deletePort = 0;
-  std::mutex converting;  // one conversion at a time: each takes the encoder's full attention
 
   void Upload(const httplib::Request& request, const std::string& body, httplib::Response& response);
   void Convert(const httplib::Request& request, const std::string& body, httplib::Response& response);
@@ -141,9 +151,8 @@ void FwService::State::Convert(const httplib::Request&, const std::string& body,
   auto form = ParseFormBody(body);
   if (!form || !form->hasData) return Answer(response, 400, "no data field");
   const std::string& type = form->fields["type"];
-  int kind = type == "3gp" ? OUTPUT_3GP : type == "3g2" ? OUTPUT_3G2 : 0;
   int width = 0, height = 0;
-  if (kind == 0) return Answer(response, 400, "type must be 3gp or 3g2");
+  if (type != "3gp" && type != "3g2") return Answer(response, 400, "type must be 3gp or 3g2");
   if (!ParseFrameSize(form->fields["s"], width, height)) return Answer(response, 400, "s must be WIDTHxHEIGHT");
   auto bytes = Base64Decode(form->data);
   if (!bytes) return Answer(response, 400, "data is not Base64");
@@ -157,18 +166,18 @@ void FwService::State::Convert(const httplib::Request&, const std::string& body,
     if (!file) return Answer(response, 500, "the AVI could not be stored");
   }
   bytes->clear();
-  auto inputProgramPath = ProgramPath(input.string());
-  int converted = 0;
-  if (inputProgramPath) {
-    std::lock_guard lock(converting);
-    converted = ConvertToPhoneVideo(kind, *inputProgramPath, PHONE_VIDEO_TITLE, width, height);
-  }
+  std::string why;
+  ConversionEnd end = converter.Convert(input, output, width, height, why);
   std::error_code ignored;
   fs::remove(input, ignored);
   std::optional<std::string> name;
-  if (converted == 1 && fs::exists(output, ignored)) name = store->Adopt(output, type);
+  if (end == ConversionEnd::Done) name = store->Adopt(output, type);
   fs::remove(output, ignored);
-  if (!name) return Answer(response, 500, "the AVI could not be converted");
+  if (!name) {
+    Log("conversion refused:", why);
+    int status = end == ConversionEnd::Refused ? 422 : end == ConversionEnd::Busy ? 503 : 500;
+    return Answer(response, status, why.empty() ? "the converted file could not be stored" : why);
+  }
   AnswerStored(response, *name);
 }
 
@@ -176,11 +185,19 @@ void FwService::State::Download(const httplib::Request& request, httplib::Respon
   std::string name = request.matches[1];
   auto path = store->PathOf(name);
   if (!path) return Answer(response, 404, "no such file");
-  std::ifstream file(*path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (!file.good() && !file.eof()) return Answer(response, 500, "the file could not be read");
-  response.status = 200;
-  response.set_content(std::move(bytes), ContentType(name).c_str());
+  // Held open: a deletion meanwhile does not cut the download short.
+  auto file = std::make_shared<std::ifstream>(*path, std::ios::binary);
+  std::error_code error;
+  auto size = fs::file_size(*path, error);
+  if (!*file || error) return Answer(response, 500, "the file could not be read");
+  // The status is left to the library: 206 when it serves ranges.
+  response.set_content_provider(
+      static_cast<size_t>(size), ContentType(name), [file](size_t offset, size_t length, httplib::DataSink& sink) {
+        std::vector<char> piece(std::min(length, DOWNLOAD_PIECE));
+        file->seekg(static_cast<std::streamoff>(offset));
+        file->read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        return file->gcount() == static_cast<std::streamsize>(piece.size()) && sink.write(piece.data(), piece.size());
+      });
 }
 
 void FwService::State::Delete(const httplib::Request&, const std::string& body, httplib::Response& response) {
@@ -196,9 +213,7 @@ void FwService::State::Delete(const httplib::Request&, const std::string& body, 
   Answer(response, 200, "deleted");
 }
 
-FwService::FwService(ServiceOptions options) : state_(std::make_unique<State>()) {
-  state_->options = std::move(options);
-}
+FwService::FwService(ServiceOptions options) : state_(std::make_unique<State>(std::move(options))) {}
 
 FwService::~FwService() = default;
 
@@ -210,7 +225,7 @@ bool FwService::Bind() {
     Log("cannot make the data folder", s.options.dataFolder.string() + ": " + error.message());
     return false;
   }
-  auto bindOne = [&](httplib::Server& server, int wanted, int& port) {
+  auto bindOne = [&](GuardedServer& server, int wanted, int& port) {
     server.set_payload_max_length(s.options.maxBody);
     server.set_socket_options(ExclusivePort);
     if (wanted == 0) {
@@ -254,6 +269,6 @@ void FwService::Run() {
 }
 
 void FwService::Stop() {
-  state_->main.stop();
-  state_->deletion.stop();
+  state_->main.StopServing();
+  state_->deletion.StopServing();
 }

@@ -12,6 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "tools/fwservice/ConnectionLimits.h"
+#include "tools/fwservice/ConversionRunner.h"
+
 struct ServiceOptions {
   std::string host = "127.0.0.1";
   int port = 8080;        // 0: any free port
@@ -19,6 +22,9 @@ struct ServiceOptions {
   std::filesystem::path dataFolder;
   std::string publicUrl;  // the base of download addresses; empty: http://host:port
   size_t maxBody = size_t{512} << 20;
+  ConnectionLimits limits;         // for each listener
+  ConversionLimits conversion;
+  std::filesystem::path converter;  // the program run as "converter --convert ..."
 };
 
 class FwService {

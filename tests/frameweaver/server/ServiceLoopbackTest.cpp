@@ -30,11 +30,11 @@ using testing_support::PatternBytes;
 using testing_support::Probe;
 using testing_support::TempFolder;
 
-// Files stored in fwservice's folder (its work area left out).
+// Files stored in fwservice's folder (its work area and index left out).
 std::vector<std::string> Stored(const TempFolder& data) {
   std::vector<std::string> names;
   for (const std::string& name : data.AllFiles()) {
-    if (!name.starts_with(".work")) names.push_back(name);
+    if (!name.starts_with(".work") && name != ".index") names.push_back(name);
   }
   return names;
 }

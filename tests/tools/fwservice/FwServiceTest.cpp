@@ -26,8 +26,14 @@ constexpr const char* CONVERT = "/Cadenza/Convert/avi23gp/convert.php";
 
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-// The files in the service's folder, its work area included.
-std::vector<std::string> Files(const TempFolder& folder) { return folder.AllFiles(); }
+// The files in the service's folder, its work area included, its index left out.
+std::vector<std::string> Files(const TempFolder& folder) {
+  std::vector<std::string> files;
+  for (const std::string& file : folder.AllFiles()) {
+    if (!file.ends_with("/.index") && file != ".index") files.push_back(file);
+  }
+  return files;
+}
 
 class FwServiceTest : public ::testing::Test {
  protected:
@@ -157,7 +163,7 @@ TEST_F(FwServiceTest, RefusesBadAndOversizedRequestsAndLeavesNothingBehind) {
       {"name=a.avi&type=3gp&s=0x0&data=AAAA", {CONVERT, 400}},
       {"name=a.avi&type=3gp&s=99999x240&data=AAAA", {CONVERT, 400}},
       {"name=a.avi&type=3gp&data=AAAA", {CONVERT, 400}},
-      {avi + Base64Encode(PatternBytes(2000, 1)), {CONVERT, 500}},  // not an AVI
+      {avi + Base64Encode(PatternBytes(2000, 1)), {CONVERT, 422}},  // not an AVI
   };
   for (const auto& [body, expected] : cases) {
     EXPECT_EQ(Post(service, expected.first, body).status, expected.second) << body.substr(0, 50);
