@@ -45,8 +45,8 @@ bool CheckConvertibleAvi(const fs::path& input, std::string& why) {
   return true;
 }
 
-ConversionRunner::ConversionRunner(fs::path program, ConversionLimits limits)
-    : program_(std::move(program)), limits_(limits) {}
+ConversionRunner::ConversionRunner(fs::path program, ConversionLimits limits, const std::atomic<bool>& stopping)
+    : program_(std::move(program)), limits_(limits), stopping_(stopping) {}
 
 bool ConversionRunner::TakeTurn(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock lock(mutex_);
@@ -75,6 +75,7 @@ ConversionEnd ConversionRunner::Convert(const fs::path& input, const fs::path& o
   options.timeLimit = std::chrono::duration_cast<std::chrono::milliseconds>(
       limits_.timeLimit - (std::chrono::steady_clock::now() - start));
   options.hideOutput = false;  // the converter's messages belong in the service's log
+  options.cancel = &stopping_;
   platform::ProcessResult result = options.timeLimit.count() <= 0
                                        ? platform::ProcessResult{platform::ProcessEnd::TimedOut}
                                        : platform::RunProcess(program_.string(),

@@ -5,6 +5,7 @@
 // 1 to 120 frames per second; the child is stopped at the time limit, its output is capped
 // in size, and only a few run at once.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -27,8 +28,9 @@ enum class ConversionEnd {
 
 class ConversionRunner {
  public:
-  // program: fwservice itself, started with --convert for each conversion.
-  ConversionRunner(std::filesystem::path program, ConversionLimits limits);
+  // program: fwservice itself, started with --convert for each conversion. Once stopping
+  // is set, running children are stopped and no more start.
+  ConversionRunner(std::filesystem::path program, ConversionLimits limits, const std::atomic<bool>& stopping);
 
   // Converts input (an AVI) into output, whose extension is "3gp" or "3g2", at width x
   // height. On any end but Done no output is left.
@@ -41,6 +43,7 @@ class ConversionRunner {
 
   std::filesystem::path program_;
   ConversionLimits limits_;
+  const std::atomic<bool>& stopping_;
   std::mutex mutex_;
   std::condition_variable turnFreed_;
   size_t running_ = 0;

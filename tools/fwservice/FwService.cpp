@@ -110,9 +110,10 @@ struct FwService::State {
       : options(std::move(given)),
         main(options.limits),
         deletion(options.limits),
-        converter(options.converter, options.conversion) {}
+        converter(options.converter, options.conversion, stopping) {}
 
   ServiceOptions options;
+  std::atomic<bool> stopping{false};
   std::string publicUrl;
   GuardedServer main;
   GuardedServer deletion;
@@ -269,6 +270,7 @@ void FwService::Run() {
 }
 
 void FwService::Stop() {
+  state_->stopping = true;
   state_->main.StopServing();
   state_->deletion.StopServing();
 }

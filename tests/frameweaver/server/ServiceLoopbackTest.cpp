@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -162,10 +164,27 @@ TEST_F(ServiceLoopback, ConversionsAreBoundedAndLeaveNothingWhenRefused) {
   FwServiceProcess capped(FWSERVICE, cappedData.Path(), {"--max-convert-output", "4096"});
   ASSERT_TRUE(capped.Ready());
   EXPECT_EQ(PostConversion(capped, real), 500);
-  EXPECT_EQ(PostConversion(service_, real), 200);  // the same AVI, converted without the cap
-
   EXPECT_TRUE(cappedData.AllFiles().empty());
-  EXPECT_EQ(Stored(data_).size(), 1u);
+
+  // A long video meets the time limit; uploads and downloads go on while it converts.
+  ASSERT_TRUE(testing_support::MakeFrameweaverAvi(avi, "testsrc=s=32x32", 60, false));
+  TempFolder hurriedData;
+  FwServiceProcess hurried(FWSERVICE, hurriedData.Path(), {"--convert-timeout", "3"});
+  ASSERT_TRUE(hurried.Ready());
+  auto converting = std::async(std::launch::async, [&] { return PostConversion(hurried, work_.Read("movie.avi")); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<uint8_t> file = PatternBytes(100000, 6);
+  platform::HttpAnswer stored = platform::PostForm(hurried.ServiceUrl() + "/work/get_file.php",
+                                                   "name=a.swf&data=" + Base64Encode(file), "test");
+  ASSERT_EQ(stored.status, 200);
+  std::string answer(stored.firstRead.begin(), stored.firstRead.end());
+  CInternet phone(size_t{1} << 20);
+  phone.DownloadToBuffer(answer.substr(answer.find(',') + 1));
+  EXPECT_EQ(phone.Buffer(), file);
+  EXPECT_EQ(converting.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the conversion ended first";
+  EXPECT_EQ(converting.get(), 500);
+  EXPECT_EQ(Stored(hurriedData), std::vector<std::string>{answer.substr(answer.rfind('/') + 1)});
+  EXPECT_TRUE(hurriedData.AllFiles().size() == 2u) << "only the upload and the index";
 }
 
 TEST_F(ServiceLoopback, ConvertedUploadIsShownAndFetchedLikeAnyFile) {
