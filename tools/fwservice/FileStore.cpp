@@ -1,8 +1,5 @@
 #include "tools/fwservice/FileStore.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <random>
 #include <system_error>
@@ -16,24 +13,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t ID_DIGITS = 32;
-
-bool WriteNewFile(const fs::path& path, std::span<const uint8_t> bytes) {
-  // O_EXCL: never through an existing name or link.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote <= 0) break;
-    done += static_cast<size_t>(wrote);
-  }
-  bool ok = done == bytes.size() && ::close(fd) == 0;
-  if (!ok) {
-    std::error_code ignored;
-    fs::remove(path, ignored);
-  }
-  return ok;
-}
 
 }  // namespace
 
@@ -98,12 +77,6 @@ bool FileStore::IsStoredName(std::string_view name) {
   }
   std::string_view extension = name.substr(ID_DIGITS + 1);
   return extension.size() <= 4 && SafeExtension(extension) == extension;
-}
-
-std::optional<std::string> FileStore::Store(std::span<const uint8_t> bytes, std::string_view extension) {
-  std::string name = NewName() + "." + SafeExtension(extension);
-  if (!WriteNewFile(folder_ / name, bytes)) return std::nullopt;
-  return Enter(std::move(name));
 }
 
 std::optional<std::string> FileStore::Adopt(const fs::path& file, std::string_view extension) {

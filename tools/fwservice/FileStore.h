@@ -24,10 +24,9 @@ class FileStore {
   // The index file in the folder; its name is never one of a stored file.
   static constexpr const char* INDEX_FILE = ".index";
 
-  // Writes the bytes under a new name with the extension (lower case letters and digits,
-  // 1 to 4 of them, else "bin"); the name, or nothing when the file could not be written.
-  std::optional<std::string> Store(std::span<const uint8_t> bytes, std::string_view extension);
-  // Moves a finished file of the folder's work area in under a new name.
+  // Moves a finished file of the folder's work area in under a new name with the extension
+  // (lower case letters and digits, 1 to 4 of them, else "bin"); the name, or nothing when
+  // it could not be moved or listed.
   std::optional<std::string> Adopt(const std::filesystem::path& file, std::string_view extension);
 
   // The download address of a stored name.

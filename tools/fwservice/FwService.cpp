@@ -88,6 +88,59 @@ void PostRaw(httplib::Server& server, const char* path, size_t maxBody, RawHandl
 // Bytes of a stored file handed out a piece at a time: a download holds no more than this.
 constexpr size_t DOWNLOAD_PIECE = 65536;
 
+// The fields before "data" take at most this much of a form body.
+constexpr size_t MAX_FORM_HEAD = 65536;
+// A deletion's body is "del=" and an address.
+constexpr size_t MAX_DELETION_BODY = 65536;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+using FormHandler = std::function<void(FormBody& form, const fs::path& dataFile, httplib::Response&)>;
+
+// A POST whose form body is read as it arrives, up to maxBody bytes: the fields before
+// "data" are kept and the data is decoded straight into a new file of the work folder, so
+// no upload is ever held whole in memory. The handler gets the fields and that file (empty
+// when there was no data field), which is removed afterwards unless the handler moved it.
+void PostStreamed(httplib::Server& server, const char* path, size_t maxBody, const FileStore& store,
+                  FormHandler handler) {
+  server.Post(path, [handler = std::move(handler), maxBody, &store](const httplib::Request& request,
+                                                                    httplib::Response& response,
+                                                                    const httplib::ContentReader& read) {
+    if (request.has_header("Content-Length") &&
+        std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10) > maxBody) {
+      return Answer(response, 413, "the request is larger than this service takes");
+    }
+    fs::path dataFile = store.WorkFolder() / (store.NewName() + ".part");
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(dataFile.c_str(), "wbx"));
+    if (!file) return Answer(response, 500, "the data could not be stored");
+    FormStreamReader reader(MAX_FORM_HEAD, [&file](const std::vector<uint8_t>& bytes) {
+      return std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    });
+    size_t received = 0;
+    bool tooLarge = false;
+    bool whole = read([&](const char* data, size_t length) {
+      tooLarge = length > maxBody - received;
+      received += length;
+      return !tooLarge && reader.Feed(std::string_view(data, length));
+    });
+    bool written = std::fclose(file.release()) == 0;
+    std::optional<FormBody> form = whole ? reader.Finish() : std::nullopt;
+    std::error_code ignored;
+    if (tooLarge) {
+      Answer(response, 413, "the request is larger than this service takes");
+    } else if (!form) {
+      Answer(response, 400, "the form or its Base64 data is malformed, or did not arrive whole");
+    } else if (!written) {
+      Answer(response, 500, "the data could not be stored");
+    } else {
+      handler(*form, form->hasData ? dataFile : fs::path(), response);
+    }
+    fs::remove(dataFile, ignored);
+  });
+}
+
 // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, with which a second
 // service would quietly share the port and half the requests.
 void ExclusivePort(socket_t socket) {
@@ -122,8 +175,8 @@ struct FwService::State {
   int port = 0;
   int deletePort = 0;
 
-  void Upload(const httplib::Request& request, const std::string& body, httplib::Response& response);
-  void Convert(const httplib::Request& request, const std::string& body, httplib::Response& response);
+  void Upload(FormBody& form, const fs::path& dataFile, httplib::Response& response);
+  void Convert(FormBody& form, const fs::path& dataFile, httplib::Response& response);
   void Download(const httplib::Request& request, httplib::Response& response);
   void Delete(const httplib::Request& request, const std::string& body, httplib::Response& response);
   void AnswerStored(httplib::Response& response, const std::string& name);
@@ -137,36 +190,27 @@ void FwService::State::AnswerStored(httplib::Response& response, const std::stri
   Answer(response, 200, std::to_string(size) + "," + store->AddressOf(name));
 }
 
-void FwService::State::Upload(const httplib::Request&, const std::string& body, httplib::Response& response) {
-  auto form = ParseFormBody(body);
-  if (!form || !form->hasData) return Answer(response, 400, "no data field");
-  auto bytes = Base64Decode(form->data);
-  if (!bytes) return Answer(response, 400, "data is not Base64");
+void FwService::State::Upload(FormBody& form, const fs::path& dataFile, httplib::Response& response) {
+  if (dataFile.empty()) return Answer(response, 400, "no data field");
   // The sent name is a label; only its extension is kept, and only when it is plain.
-  auto name = store->Store(*bytes, ExtensionOf(form->fields["name"]));
+  auto name = store->Adopt(dataFile, ExtensionOf(form.fields["name"]));
   if (!name) return Answer(response, 500, "the file could not be stored");
   AnswerStored(response, *name);
 }
 
-void FwService::State::Convert(const httplib::Request&, const std::string& body, httplib::Response& response) {
-  auto form = ParseFormBody(body);
-  if (!form || !form->hasData) return Answer(response, 400, "no data field");
-  const std::string& type = form->fields["type"];
+void FwService::State::Convert(FormBody& form, const fs::path& dataFile, httplib::Response& response) {
+  if (dataFile.empty()) return Answer(response, 400, "no data field");
+  const std::string& type = form.fields["type"];
   int width = 0, height = 0;
   if (type != "3gp" && type != "3g2") return Answer(response, 400, "type must be 3gp or 3g2");
-  if (!ParseFrameSize(form->fields["s"], width, height)) return Answer(response, 400, "s must be WIDTHxHEIGHT");
-  auto bytes = Base64Decode(form->data);
-  if (!bytes) return Answer(response, 400, "data is not Base64");
+  if (!ParseFrameSize(form.fields["s"], width, height)) return Answer(response, 400, "s must be WIDTHxHEIGHT");
 
   std::string work = store->NewName();
   fs::path input = store->WorkFolder() / (work + ".avi");
   fs::path output = store->WorkFolder() / (work + "." + type);
-  {
-    std::ofstream file(input, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-    if (!file) return Answer(response, 500, "the AVI could not be stored");
-  }
-  bytes->clear();
+  std::error_code error;
+  fs::rename(dataFile, input, error);
+  if (error) return Answer(response, 500, "the AVI could not be stored");
   std::string why;
   ConversionEnd end = converter.Convert(input, output, width, height, why);
   std::error_code ignored;
@@ -221,6 +265,8 @@ FwService::~FwService() = default;
 bool FwService::Bind() {
   State& s = *state_;
   std::error_code error;
+  // Files in the making of an earlier run that ended mid-request are of no use.
+  fs::remove_all(s.options.dataFolder / ".work", error);
   fs::create_directories(s.options.dataFolder / ".work", error);
   if (error) {
     Log("cannot make the data folder", s.options.dataFolder.string() + ": " + error.message());
@@ -244,15 +290,13 @@ bool FwService::Bind() {
                                             : s.options.publicUrl;
   s.store = std::make_unique<FileStore>(s.options.dataFolder, s.publicUrl);
 
-  PostRaw(s.main, UPLOAD_PATH, s.options.maxBody, [&s](const httplib::Request& q, const std::string& body, httplib::Response& r) {
-    s.Upload(q, body, r);
-  });
-  PostRaw(s.main, CONVERT_PATH, s.options.maxBody, [&s](const httplib::Request& q, const std::string& body, httplib::Response& r) {
-    s.Convert(q, body, r);
-  });
+  PostStreamed(s.main, UPLOAD_PATH, s.options.maxBody, *s.store,
+               [&s](FormBody& form, const fs::path& data, httplib::Response& r) { s.Upload(form, data, r); });
+  PostStreamed(s.main, CONVERT_PATH, s.options.maxBody, *s.store,
+               [&s](FormBody& form, const fs::path& data, httplib::Response& r) { s.Convert(form, data, r); });
   s.main.Get(R"(/files/([^/]+))", [&s](const httplib::Request& q, httplib::Response& r) { s.Download(q, r); });
   for (const char* path : {UPLOAD_PATH, CONVERT_PATH}) {
-    PostRaw(s.deletion, path, s.options.maxBody, [&s](const httplib::Request& q, const std::string& body, httplib::Response& r) {
+    PostRaw(s.deletion, path, std::min(s.options.maxBody, MAX_DELETION_BODY), [&s](const httplib::Request& q, const std::string& body, httplib::Response& r) {
       s.Delete(q, body, r);
     });
   }

@@ -20,6 +20,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/tools/fwservice/FwServiceProcess.h"
 #include "tests/tools/fwservice/RawConnection.h"
+#include "tests/tools/fwservice/ServiceClients.h"
 
 namespace {
 
@@ -29,35 +30,10 @@ using testing_support::PatternBytes;
 using testing_support::PortOf;
 using testing_support::RawConnection;
 using testing_support::TempFolder;
-
-constexpr const char* UPLOAD = "/work/get_file.php";
-
-// The address of an upload answered 200, or "" (with a failure).
-std::string Upload(const FwServiceProcess& service, const std::vector<uint8_t>& bytes) {
-  platform::HttpAnswer answer =
-      platform::PostForm(service.ServiceUrl() + UPLOAD, "name=a.swf&data=" + Base64Encode(bytes), "test");
-  EXPECT_EQ(answer.status, 200) << answer.error;
-  std::string text(answer.firstRead.begin(), answer.firstRead.end());
-  size_t comma = text.find(',');
-  return answer.status == 200 && comma != std::string::npos ? text.substr(comma + 1) : "";
-}
-
-std::vector<uint8_t> Fetch(const std::string& address) {
-  CInternet internet(size_t{1} << 24);
-  internet.DownloadToBuffer(address);
-  return internet.Buffer();
-}
-
-// Sends the head, then one byte every 200 ms until the service answers or closes; what it
-// answered.
-std::string Trickle(int port, const std::string& head, std::chrono::seconds limit) {
-  RawConnection connection(port);
-  connection.Send(head);
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end && !connection.Readable(200ms) && connection.Send("A")) {
-  }
-  return connection.ReadAll(3s);
-}
+using testing_support::Fetch;
+using testing_support::Trickle;
+using testing_support::UPLOAD;
+using testing_support::Upload;
 
 class FwServiceLimits : public ::testing::Test {
  protected:
@@ -71,9 +47,7 @@ TEST_F(FwServiceLimits, TricklersDoNotBlockUploadsAndAreCutOffInTime) {
   FwServiceProcess service(FWSERVICE, data_.Path(), {"--header-timeout", "8", "--request-timeout", "8"});
   ASSERT_TRUE(service.Ready());
   int port = PortOf(service.ServiceUrl());
-  const std::string bodyHead = std::string("POST ") + UPLOAD +
-                               " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n"
-                               "Content-Type: application/x-www-form-urlencoded\r\n\r\nname=a.swf&data=";
+  const std::string bodyHead = testing_support::TrickledUploadHead();
   const std::string headerHead = "GET /files/x HTTP/1.1\r\nHost: 127.0.0.1\r\n";
   std::vector<std::future<std::string>> tricklers;
   for (int i = 0; i < 8; ++i) tricklers.push_back(std::async(std::launch::async, Trickle, port, bodyHead, 20s));
