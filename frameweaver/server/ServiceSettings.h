@@ -8,7 +8,7 @@
 //   delete = http://127.0.0.1:8081
 //   connect_timeout = 20     # until the connection stands
 //   send_timeout = 60        # the request going out without progress
-//   read_timeout = 120       # for the answer, and each stall within it
+//   read_timeout = 300       # for the answer (a server conversion included), and each stall
 //
 // A missing file, or a missing line, gives the local fwservice at its default ports and the
 // time-outs above.

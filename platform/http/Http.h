@@ -23,7 +23,7 @@ constexpr size_t HTTP_FIRST_READ_MAX = 65535;
 struct HttpTimeouts {
   std::chrono::seconds connect{20};
   std::chrono::seconds send{60};
-  std::chrono::seconds read{120};
+  std::chrono::seconds read{300};
 };
 
 // What an exchange runs under: its time-outs, and a flag that, once set (by another thread

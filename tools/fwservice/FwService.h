@@ -6,6 +6,9 @@
 //   POST /Cadenza/Convert/avi23gp/convert.php  name, type, s, data -> "size,address"
 //   GET  /files/NAME                                               -> the stored file
 //   POST (either path above, deletion listener) del=ADDRESS        -> the file is deleted
+//
+// Every connection lives under ConnectionLimits; conversions run in child processes under
+// ConversionLimits; the stored files are listed in the data folder's index.
 
 #include <cstddef>
 #include <filesystem>
