@@ -32,6 +32,9 @@ void FileStore::LoadIndex() {
 }
 
 bool FileStore::SaveIndex() const {
+  std::error_code error;
+  // Nothing stored, nothing listed: a folder left empty stays empty.
+  if (stored_.empty()) return fs::remove(folder_ / INDEX_FILE, error) || !error;
   std::string text;
   for (const std::string& name : stored_) text += name + "\n";
   auto path = ProgramPath((folder_ / INDEX_FILE).string());

@@ -21,7 +21,8 @@ class FileStore {
   // name in it whose file is gone (or no longer a plain file) is dropped.
   FileStore(std::filesystem::path folder, std::string publicBase);
 
-  // The index file in the folder; its name is never one of a stored file.
+  // The index file in the folder (there while something is stored); its name is never one
+  // of a stored file.
   static constexpr const char* INDEX_FILE = ".index";
 
   // Moves a finished file of the folder's work area in under a new name with the extension

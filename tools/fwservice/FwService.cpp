@@ -63,17 +63,23 @@ std::string ExtensionOf(const std::string& name) {
 
 using RawHandler = std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)>;
 
-// A POST whose body the handler reads itself, up to maxBody bytes. The library's own reading
-// would cap a form body at 8 KiB and parse it as a form, which is not what the data field
-// needs.
+// A request that announces a body larger than maxBody, answered 413 at once.
+bool RefusedAsTooLarge(const httplib::Request& request, size_t maxBody, httplib::Response& response) {
+  if (!request.has_header("Content-Length") ||
+      std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10) <= maxBody) {
+    return false;
+  }
+  Answer(response, 413, "the request is larger than this service takes");
+  return true;
+}
+
+// A POST whose small body the handler gets whole, up to maxBody bytes, as it was sent (the
+// library's own reading would parse it as a form).
 void PostRaw(httplib::Server& server, const char* path, size_t maxBody, RawHandler handler) {
   server.Post(path, [handler = std::move(handler), maxBody](const httplib::Request& request,
                                                             httplib::Response& response,
                                                             const httplib::ContentReader& read) {
-    if (request.has_header("Content-Length") &&
-        std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10) > maxBody) {
-      return Answer(response, 413, "the request is larger than this service takes");
-    }
+    if (RefusedAsTooLarge(request, maxBody, response)) return;
     std::string body;
     bool whole = read([&body, maxBody](const char* data, size_t length) {
       if (length > maxBody - body.size()) return false;
@@ -108,10 +114,7 @@ void PostStreamed(httplib::Server& server, const char* path, size_t maxBody, con
   server.Post(path, [handler = std::move(handler), maxBody, &store](const httplib::Request& request,
                                                                     httplib::Response& response,
                                                                     const httplib::ContentReader& read) {
-    if (request.has_header("Content-Length") &&
-        std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10) > maxBody) {
-      return Answer(response, 413, "the request is larger than this service takes");
-    }
+    if (RefusedAsTooLarge(request, maxBody, response)) return;
     fs::path dataFile = store.WorkFolder() / (store.NewName() + ".part");
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(dataFile.c_str(), "wbx"));
     if (!file) return Answer(response, 500, "the data could not be stored");
