@@ -221,13 +221,13 @@ TEST_F(FwServiceTest, RefusesBadAndOversizedRequestsAndLeavesNothingBehind) {
 TEST(FwServiceProcessTest, StopsByItselfAndRefusesATakenPort) {
   testing_support::NoProxies();
   TempFolder data;
-  FwServiceProcess first(FWSERVICE, data.Path(), {"--exit-after", "1"});
+  FwServiceProcess first(FWSERVICE, data.Path(), {"--exit-after", "8"});
   ASSERT_TRUE(first.Ready());
   std::string port = first.ServiceUrl().substr(first.ServiceUrl().rfind(':') + 1);
   FwServiceProcess second(FWSERVICE, data.Path(), {"--port", port});
   EXPECT_FALSE(second.Ready());
   EXPECT_EQ(second.WaitForExit(std::chrono::seconds(10)), 1);
-  EXPECT_EQ(first.WaitForExit(std::chrono::seconds(10)), 0);
+  EXPECT_EQ(first.WaitForExit(std::chrono::seconds(30)), 0);
 }
 
 }  // namespace
