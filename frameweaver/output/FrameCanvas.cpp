@@ -1,6 +1,5 @@
 #include "frameweaver/output/FrameCanvas.h"
 
-#include "common/FileUtil.h"
 
 FrameCanvas::FrameCanvas(int32_t width, int32_t height, uint32_t background)
     : width_(width), height_(height), background_(background) {}
@@ -30,19 +29,15 @@ RasterImage FrameCanvas::BackgroundImage() const {
   return image;
 }
 
-bool FrameCanvas::WriteFrame(const std::string& path, bool transpose) {
-  bool repeat = !changed_ && transpose == lastTransposed_ && !lastPath_.empty();
-  if (repeat && LinkFile(lastPath_, path)) return true;
-  if (!repeat) {
-    RasterImage frame = BackgroundImage();
-    for (const RasterImage& layer : layers_) {
-      if (!layer.IsEmpty()) frame.DrawOver(layer, 0, 0);
-    }
-    if (transpose) frame.Transpose();
-    lastFrame_ = frame.BmpFileImage();
-    changed_ = false;
-    lastTransposed_ = transpose;
+FrameBuffer FrameCanvas::ComposeFrame(bool transpose) {
+  if (!changed_ && transpose == lastTransposed_ && lastFrame_) return lastFrame_;
+  RasterImage frame = BackgroundImage();
+  for (const RasterImage& layer : layers_) {
+    if (!layer.IsEmpty()) frame.DrawOver(layer, 0, 0);
   }
-  lastPath_ = path;
-  return WriteWholeFile(path, lastFrame_);
+  if (transpose) frame.Transpose();
+  lastFrame_ = std::make_shared<const std::vector<uint8_t>>(frame.BmpFileImage());
+  changed_ = false;
+  lastTransposed_ = transpose;
+  return lastFrame_;
 }

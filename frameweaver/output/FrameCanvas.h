@@ -4,9 +4,8 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
-#include <vector>
 
+#include "frameweaver/output/FrameBuffer.h"
 #include "frameweaver/swf/RasterImage.h"
 
 class FrameCanvas {
@@ -30,9 +29,9 @@ class FrameCanvas {
   // A stage image of the background colour.
   RasterImage BackgroundImage() const;
 
-  // Composes the frame, transposes it when asked and writes it as a 24-bit BMP. A frame that
-  // repeats the one before becomes a second name of that file where the file system allows.
-  bool WriteFrame(const std::string& path, bool transpose);
+  // Composes the frame and transposes it when asked, as a 24-bit BMP file image. A frame
+  // that repeats the one before is the same buffer.
+  FrameBuffer ComposeFrame(bool transpose);
 
  private:
   int32_t width_;
@@ -41,6 +40,5 @@ class FrameCanvas {
   std::array<RasterImage, LAYER_COUNT> layers_;
   bool changed_ = true;
   bool lastTransposed_ = false;
-  std::vector<uint8_t> lastFrame_;
-  std::string lastPath_;
+  FrameBuffer lastFrame_;
 };
