@@ -15,5 +15,13 @@ if(FW_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(FW_TSAN)
+  if(FW_SANITIZE)
+    message(FATAL_ERROR "FW_TSAN and FW_SANITIZE cannot be combined")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # Places a built program in the output folder so that dist/ can be assembled from one place.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
