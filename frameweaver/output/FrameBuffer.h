@@ -6,10 +6,30 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
 using FrameBuffer = std::shared_ptr<const std::vector<uint8_t>>;
+
+// Keeps the memory of frames that nobody holds any more for the next frames, so that a long
+// show does not allocate (and fault in) a stage-sized buffer per frame. A buffer comes back
+// when its last holder, on whichever thread, lets go of it. The pool holds no more buffers
+// than were ever out at once.
+class FrameBufferPool : public std::enable_shared_from_this<FrameBufferPool> {
+ public:
+  static std::shared_ptr<FrameBufferPool> Create();
+
+  // A buffer to fill (its old contents are of no meaning).
+  std::shared_ptr<std::vector<uint8_t>> Take();
+
+ private:
+  FrameBufferPool() = default;
+  void Give(std::vector<uint8_t>* buffer);
+
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<std::vector<uint8_t>>> free_;
+};
 
 constexpr size_t BMP_FILE_HEADER_BYTES = 14;
 constexpr size_t BMP_INFO_HEADER_BYTES = 40;

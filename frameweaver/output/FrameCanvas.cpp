@@ -1,8 +1,8 @@
 #include "frameweaver/output/FrameCanvas.h"
 
 
-FrameCanvas::FrameCanvas(int32_t width, int32_t height, uint32_t background)
-    : width_(width), height_(height), background_(background) {}
+FrameCanvas::FrameCanvas(int32_t width, int32_t height, uint32_t background, std::shared_ptr<FrameBufferPool> pool)
+    : width_(width), height_(height), background_(background), pool_(std::move(pool)) {}
 
 RasterImage& FrameCanvas::Layer(int index) {
   changed_ = true;
@@ -31,12 +31,14 @@ RasterImage FrameCanvas::BackgroundImage() const {
 
 FrameBuffer FrameCanvas::ComposeFrame(bool transpose) {
   if (!changed_ && transpose == lastTransposed_ && lastFrame_) return lastFrame_;
-  RasterImage frame = BackgroundImage();
+  composed_.Create(width_, height_, background_);
   for (const RasterImage& layer : layers_) {
-    if (!layer.IsEmpty()) frame.DrawOver(layer, 0, 0);
+    if (!layer.IsEmpty()) composed_.DrawOver(layer, 0, 0);
   }
-  if (transpose) frame.Transpose();
-  lastFrame_ = std::make_shared<const std::vector<uint8_t>>(frame.BmpFileImage());
+  if (transpose) composed_.Transpose();
+  std::shared_ptr<std::vector<uint8_t>> frame = pool_->Take();
+  composed_.WriteBmpFileImage(*frame);
+  lastFrame_ = std::move(frame);
   changed_ = false;
   lastTransposed_ = transpose;
   return lastFrame_;

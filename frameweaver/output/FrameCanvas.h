@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "frameweaver/output/FrameBuffer.h"
 #include "frameweaver/swf/RasterImage.h"
@@ -12,7 +13,9 @@ class FrameCanvas {
  public:
   static constexpr int LAYER_COUNT = 256;
 
-  FrameCanvas(int32_t width, int32_t height, uint32_t background);
+  // Frames are made in buffers of the pool (a pool of the canvas's own when none is given).
+  FrameCanvas(int32_t width, int32_t height, uint32_t background,
+              std::shared_ptr<FrameBufferPool> pool = FrameBufferPool::Create());
 
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
@@ -41,4 +44,6 @@ class FrameCanvas {
   bool changed_ = true;
   bool lastTransposed_ = false;
   FrameBuffer lastFrame_;
+  std::shared_ptr<FrameBufferPool> pool_;
+  RasterImage composed_;  // kept, so that its pixels are allocated once
 };

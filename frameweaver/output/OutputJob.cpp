@@ -1,6 +1,8 @@
 #include "frameweaver/output/OutputJob.h"
 
+#include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "common/FileUtil.h"

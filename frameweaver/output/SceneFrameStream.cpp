@@ -103,13 +103,15 @@ class FrameStream {
     }
   }
 
+  // Each worker recycles its own frame buffers from scene to scene.
   void DrawScenes() {
-    while (auto scene = schedule_.Next()) DrawScene(*scene);
+    std::shared_ptr<FrameBufferPool> pool = FrameBufferPool::Create();
+    while (auto scene = schedule_.Next()) DrawScene(*scene, pool);
   }
 
   // Always publishes the layer the scene leaves and closes its frames, also when stopped,
   // so that neither the next scene nor the taker waits for ever.
-  void DrawScene(int index) {
+  void DrawScene(int index, const std::shared_ptr<FrameBufferPool>& pool) {
     SceneSlot& slot = *slots_[static_cast<size_t>(index)];
     ScenePicture picture = Stopped() ? ScenePicture{} : PrepareScenePicture(project_, index, request_.tempFolder);
     std::optional<RasterImage> own = PictureLayerAfter(project_, picture);
@@ -118,7 +120,7 @@ class FrameStream {
     if (!own) slot.layerAfter.set_value(before);
 
     if (!Stopped()) {
-      FrameCanvas canvas(project_.stage_width, project_.stage_height, project_.bg_color);
+      FrameCanvas canvas(project_.stage_width, project_.stage_height, project_.bg_color, pool);
       if (before) canvas.Layer(PICTURE_LAYER) = RasterImage::CopyOf(*before);
       before.reset();
       RenderScene(canvas, project_, index, picture, request_.creditAddress, [&] {
