@@ -14,7 +14,9 @@
 
 namespace {
 
-// The no-effect step: the picture itself, fitted in memory, on the background.
+// The no-effect step: the picture itself, fitted in memory. Its layer holds the picture
+// alone, as after a transition (the frame's background shows around it), so the next
+// transition fades, splits or pushes the old picture and not the background with it.
 RasterImage PlacedPicture(const ProjectData& project, const SceneData& scene) {
   RasterImage picture;
   LoadPicture(picture, FixedText(scene.image_file));
@@ -22,7 +24,7 @@ RasterImage PlacedPicture(const ProjectData& project, const SceneData& scene) {
   PicturePosition at = AnchorPicture(scene.base_point, project.stage_width, project.stage_height, picture.width,
                                      picture.height, scene.image_x, scene.image_y);
   RasterImage layer;
-  layer.Create(project.stage_width, project.stage_height, project.bg_color);
+  layer.Create(project.stage_width, project.stage_height, TRANSPARENT_PIXEL);
   layer.DrawOver(picture, at.x, at.y);
   return layer;
 }
