@@ -20,7 +20,9 @@ constexpr CliCommand COMMANDS[] = {
      "make an MFi (.mld) or SMAF (.mmf) phone sound; MP3s are decoded by lame from PATH", RunPhoneSoundCommand},
     {"phonevideo", "IN.(wmv|avi) OUT.(3gp|3g2) WIDTH HEIGHT", "make a 15 fps MPEG-4 phone video without sound",
      RunPhoneVideoCommand},
-    {"output", "PROJECT OUT.(swf|avi|wmv|3gp|3g2) [--mp3-tool PATH] [--server-conversion on|off] [--credit ADDRESS]",
+    {"output",
+     "PROJECT OUT.(swf|avi|wmv|3gp|3g2) [--mp3-tool PATH] [--server-conversion on|off] [--credit ADDRESS] "
+     "[--step-times]",
      "run the output job: the show as a movie or video of the kind the extension names", RunOutputCommand},
     {"preview", "PROJECT OUT.swf [--credit ADDRESS]", "write the preview movie: the scene MP3s as they are",
      RunPreviewCommand},
