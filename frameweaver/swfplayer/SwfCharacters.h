@@ -42,7 +42,7 @@ struct SwfFillStyle {
   SwfFillKind kind = SwfFillKind::Solid;
   SwfColor color;             // solid fills (gradients: the mean of their stops)
   uint16_t bitmapId = 0;      // bitmap fills
-  SwfMatrix matrix;           // bitmap pixels to shape twips
+  SwfAffine matrix;           // bitmap pixels to shape twips
   bool clipped = false;       // edge pixels run on outside the bitmap; otherwise it repeats
 };
 
@@ -54,7 +54,7 @@ struct SwfEdge {
 };
 
 struct SwfShape {
-  SwfRect bounds;
+  SwfTwipsRect bounds;
   std::vector<SwfFillStyle> fills;
   std::vector<SwfEdge> edges;
 };
@@ -78,7 +78,7 @@ struct SwfFont {
 };
 
 struct SwfEditText {
-  SwfRect bounds;
+  SwfTwipsRect bounds;
   bool hasFont = false;
   uint16_t fontId = 0;
   uint16_t height = 240;  // twips

@@ -11,7 +11,7 @@
 
 struct SwfDisplayObject {
   uint16_t characterId = 0;
-  SwfMatrix matrix;
+  SwfAffine matrix;
   SwfColorTransform colorTransform;
   bool isClip = false;
 };

@@ -23,7 +23,7 @@ struct SwfTag {
 struct SwfFileImage {
   std::vector<uint8_t> bytes;  // the whole movie, uncompressed, header included
   int version = 0;
-  SwfRect frameSize;
+  SwfTwipsRect frameSize;
   double frameRate = 0;  // frames per second
   uint16_t declaredFrameCount = 0;
   std::vector<SwfTag> tags;  // up to End, without it

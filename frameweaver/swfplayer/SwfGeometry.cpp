@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-SwfMatrix SwfMatrix::Then(const SwfMatrix& outer) const {
-  SwfMatrix m;
+SwfAffine SwfAffine::Then(const SwfAffine& outer) const {
+  SwfAffine m;
   m.a = outer.a * a + outer.c * b;
   m.b = outer.b * a + outer.d * b;
   m.c = outer.a * c + outer.c * d;
@@ -13,7 +13,7 @@ SwfMatrix SwfMatrix::Then(const SwfMatrix& outer) const {
   return m;
 }
 
-bool SwfMatrix::Invert(SwfMatrix& inverse) const {
+bool SwfAffine::Invert(SwfAffine& inverse) const {
   double det = a * d - b * c;
   if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
   inverse.a = d / det;
@@ -41,10 +41,10 @@ SwfColorTransform SwfColorTransform::Then(const SwfColorTransform& outer) const 
   return t;
 }
 
-SwfRect ReadRect(SwfBitReader& bits) {
+SwfTwipsRect ReadRect(SwfBitReader& bits) {
   bits.Align();
   int n = static_cast<int>(bits.Bits(5));
-  SwfRect rect;
+  SwfTwipsRect rect;
   rect.xMin = bits.SignedBits(n);
   rect.xMax = bits.SignedBits(n);
   rect.yMin = bits.SignedBits(n);
@@ -53,9 +53,9 @@ SwfRect ReadRect(SwfBitReader& bits) {
   return rect;
 }
 
-SwfMatrix ReadMatrix(SwfBitReader& bits) {
+SwfAffine ReadMatrix(SwfBitReader& bits) {
   bits.Align();
-  SwfMatrix m;
+  SwfAffine m;
   if (bits.Bits(1) != 0) {  // HasScale
     int n = static_cast<int>(bits.Bits(5));
     m.a = bits.SignedBits(n) / 65536.0;

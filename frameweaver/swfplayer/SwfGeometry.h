@@ -8,13 +8,13 @@
 
 // x' = a x + c y + tx, y' = b x + d y + ty (the SWF MATRIX: ScaleX a, RotateSkew0 b,
 // RotateSkew1 c, ScaleY d).
-struct SwfMatrix {
+struct SwfAffine {
   double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
   // this after inner: a point goes through inner first.
-  SwfMatrix Then(const SwfMatrix& outer) const;
+  SwfAffine Then(const SwfAffine& outer) const;
   // Nothing when the matrix cannot be undone (a zero scale).
-  bool Invert(SwfMatrix& inverse) const;
+  bool Invert(SwfAffine& inverse) const;
   double X(double x, double y) const { return a * x + c * y + tx; }
   double Y(double x, double y) const { return b * x + d * y + ty; }
 };
@@ -34,12 +34,12 @@ struct SwfColor {
   uint32_t ColorRef() const { return uint32_t{r} | uint32_t{g} << 8 | uint32_t{b} << 16; }
 };
 
-struct SwfRect {
+struct SwfTwipsRect {
   int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
 };
 
-SwfRect ReadRect(SwfBitReader& bits);
-SwfMatrix ReadMatrix(SwfBitReader& bits);
+SwfTwipsRect ReadRect(SwfBitReader& bits);
+SwfAffine ReadMatrix(SwfBitReader& bits);
 SwfColorTransform ReadColorTransform(SwfBitReader& bits, bool withAlpha);
 SwfColor ReadRgb(SwfBitReader& bits);
 SwfColor ReadRgba(SwfBitReader& bits);

@@ -100,8 +100,8 @@ void SwfPlayer::Render() {
   picture_.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height),
                          backgroundOverride_.value_or(stage_.background) & 0xFFFFFF);
   const int32_t frame = current_;
-  const SwfRect& rect = timeline_->StageRect();
-  SwfMatrix toStage;  // twips to stage pixels
+  const SwfTwipsRect& rect = timeline_->StageRect();
+  SwfAffine toStage;  // twips to stage pixels
   toStage.a = toStage.d = 1.0 / 20;
   toStage.tx = -rect.xMin / 20.0;
   toStage.ty = -rect.yMin / 20.0;
@@ -115,7 +115,7 @@ void SwfPlayer::Render() {
     if (object.isClip) continue;  // masks are not drawn
     auto ref = timeline_->Lookup(object.characterId, frame);
     if (!ref) continue;
-    SwfMatrix toPixels = object.matrix.Then(toStage);
+    SwfAffine toPixels = object.matrix.Then(toStage);
     if (const auto* shape = std::get_if<SwfShape>(ref->character)) {
       DrawShape(*shape, toPixels, object.colorTransform, lookup, picture_);
     } else if (const auto* text = std::get_if<SwfEditText>(ref->character)) {

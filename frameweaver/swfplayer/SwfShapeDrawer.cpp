@@ -16,7 +16,7 @@ struct PixelEdge {
 // the step per pixel to the right, in bitmap pixels.
 struct BitmapWalk {
   const SwfBitmap* bitmap = nullptr;
-  SwfMatrix fromPixels;  // stage pixel -> bitmap pixel
+  SwfAffine fromPixels;  // stage pixel -> bitmap pixel
   bool clipped = false;
 };
 
@@ -53,7 +53,7 @@ void FillSpan(uint32_t* row, int32_t x0, int32_t x1, int32_t y, uint32_t solid, 
 
 }  // namespace
 
-void DrawShape(const SwfShape& shape, const SwfMatrix& toPixels, const SwfColorTransform& colorTransform,
+void DrawShape(const SwfShape& shape, const SwfAffine& toPixels, const SwfColorTransform& colorTransform,
                const SwfBitmapLookup& bitmaps, platform::PixelImage& picture) {
   const bool identity = colorTransform.IsIdentity();
   std::vector<PixelEdge> edges;
@@ -78,7 +78,7 @@ void DrawShape(const SwfShape& shape, const SwfMatrix& toPixels, const SwfColorT
     std::shared_ptr<const SwfBitmap> bitmap;
     if (style.kind == SwfFillKind::Bitmap) {
       bitmap = bitmaps(style.bitmapId);
-      SwfMatrix toBitmap;
+      SwfAffine toBitmap;
       if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0 || !style.matrix.Then(toPixels).Invert(toBitmap)) {
         continue;  // a fill whose bitmap is missing or broken is not drawn
       }

@@ -14,5 +14,5 @@
 using SwfBitmapLookup = std::function<std::shared_ptr<const SwfBitmap>(uint16_t bitmapId)>;
 
 // toPixels maps the shape's twips to stage pixels.
-void DrawShape(const SwfShape& shape, const SwfMatrix& toPixels, const SwfColorTransform& colorTransform,
+void DrawShape(const SwfShape& shape, const SwfAffine& toPixels, const SwfColorTransform& colorTransform,
                const SwfBitmapLookup& bitmaps, platform::PixelImage& picture);

@@ -75,7 +75,7 @@ SwfTextDrawer::~SwfTextDrawer() {
   if (library_ != nullptr) FT_Done_FreeType(library_);
 }
 
-void SwfTextDrawer::Draw(const SwfEditText& text, const std::u32string& codePoints, const SwfMatrix& toPixels,
+void SwfTextDrawer::Draw(const SwfEditText& text, const std::u32string& codePoints, const SwfAffine& toPixels,
                          const SwfColorTransform& colorTransform, platform::PixelImage& picture) {
   if (face_ == nullptr || codePoints.empty()) return;
   double scale = std::hypot(toPixels.c, toPixels.d);  // pixels per twip down the text
@@ -86,7 +86,7 @@ void SwfTextDrawer::Draw(const SwfEditText& text, const std::u32string& codePoin
   double lineHeight = (face_->size->metrics.ascender - face_->size->metrics.descender) / 64.0 + text.leading * scale;
 
   // The bounds on the stage (placements are not rotated by any writer the player serves).
-  const SwfRect& b = text.bounds;
+  const SwfTwipsRect& b = text.bounds;
   int32_t clipLeft = std::max(0, static_cast<int32_t>(std::ceil(toPixels.X(b.xMin, b.yMin) - 0.5)));
   int32_t clipTop = std::max(0, static_cast<int32_t>(std::ceil(toPixels.Y(b.xMin, b.yMin) - 0.5)));
   int32_t clipRight = std::min(picture.width, static_cast<int32_t>(std::ceil(toPixels.X(b.xMax, b.yMax) - 0.5)));

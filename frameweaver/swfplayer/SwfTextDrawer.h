@@ -28,7 +28,7 @@ class SwfTextDrawer {
   bool Ready() const { return face_ != nullptr; }
 
   // toPixels maps the text's twips to stage pixels (the placement and the stage scale).
-  void Draw(const SwfEditText& text, const std::u32string& codePoints, const SwfMatrix& toPixels,
+  void Draw(const SwfEditText& text, const std::u32string& codePoints, const SwfAffine& toPixels,
             const SwfColorTransform& colorTransform, platform::PixelImage& picture);
 
  private:

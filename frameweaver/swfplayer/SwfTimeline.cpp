@@ -62,7 +62,7 @@ std::unique_ptr<SwfTimeline> SwfTimeline::Read(std::vector<uint8_t> file, std::s
   try {
     std::unique_ptr<SwfTimeline> timeline(new SwfTimeline());
     timeline->file_ = std::move(*image);
-    const SwfRect& frame = timeline->file_.frameSize;
+    const SwfTwipsRect& frame = timeline->file_.frameSize;
     int64_t width = (int64_t{frame.xMax} - frame.xMin) / 20;
     int64_t height = (int64_t{frame.yMax} - frame.yMin) / 20;
     if (width <= 0 || height <= 0 || width > MAX_STAGE_SIDE || height > MAX_STAGE_SIDE ||

@@ -27,7 +27,7 @@ struct SwfPlaceOp {
   bool hasCharacter = false;
   uint16_t characterId = 0;
   bool hasMatrix = false;
-  SwfMatrix matrix;
+  SwfAffine matrix;
   bool hasColorTransform = false;
   SwfColorTransform colorTransform;
   bool isClip = false;  // a clipping mask: not drawn
@@ -64,7 +64,7 @@ class SwfTimeline {
   int32_t StageWidth() const { return stageWidth_; }    // pixels
   int32_t StageHeight() const { return stageHeight_; }  // pixels
   // The stage rectangle in twips (its top-left corner is pixel 0, 0).
-  const SwfRect& StageRect() const { return file_.frameSize; }
+  const SwfTwipsRect& StageRect() const { return file_.frameSize; }
   double FrameRate() const { return frameRate_; }
   int Version() const { return file_.version; }
   int32_t FrameCount() const { return static_cast<int32_t>(frames_.size()); }
