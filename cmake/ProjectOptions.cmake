@@ -17,3 +17,14 @@ endif()
 
 # Places a built program in the output folder so that dist/ can be assembled from one place.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# ThreadSanitizer: a build of its own (it cannot be combined with AddressSanitizer), made by
+# test.sh for the threaded playback code only.
+option(FW_TSAN "Build with ThreadSanitizer" OFF)
+if(FW_TSAN)
+  if(FW_SANITIZE)
+    message(FATAL_ERROR "FW_TSAN and FW_SANITIZE cannot be combined; use a build directory for each")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()

@@ -16,6 +16,8 @@ PACKAGES=(
   ffmpeg zbar-tools sox libjpeg-turbo-progs
   # the speed comparisons in bench/ measure peak memory with GNU time
   time
+  # window tests through a real X server
+  xvfb xauth xdotool
 )
 
 missing=()
