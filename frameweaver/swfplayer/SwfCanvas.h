@@ -10,10 +10,10 @@
 // Applies a colour transform to a 0xAABBGGRR pixel.
 inline uint32_t TransformPixel(uint32_t pixel, const SwfColorTransform& t) {
   uint32_t out = 0;
+  // The pixel's bytes are red, green, blue, alpha: the order of the transform's terms.
   for (int i = 0; i < 4; ++i) {
     int32_t channel = static_cast<int32_t>(pixel >> (8 * i) & 0xFF);
-    int index = i == 3 ? 3 : i;  // bytes R, G, B, A in the order of the transform's terms
-    channel = std::clamp(channel * t.mult[index] / 256 + t.add[index], 0, 255);
+    channel = std::clamp(channel * t.mult[i] / 256 + t.add[i], 0, 255);
     out |= static_cast<uint32_t>(channel) << (8 * i);
   }
   return out;

@@ -10,6 +10,8 @@ namespace {
 
 constexpr double DEFAULT_FRAME_RATE = 12;
 constexpr double MAX_FRAME_RATE = 120;
+// Decoded sounds kept for their next start; beyond this the older ones are decoded again.
+constexpr size_t DECODED_SOUND_BYTES = size_t{64} << 20;
 
 }  // namespace
 
@@ -28,6 +30,7 @@ void SwfPlayerWidget::Movie(const std::string& path) {
   timer_.stop();
   sounds_.StopAll();
   decoded_.clear();
+  decodedBytes_ = 0;
   pictureFrame_ = -1;
   player_ = SwfPlayer::Open(path);
   if (player_) {
@@ -105,8 +108,17 @@ void SwfPlayerWidget::StartSoundsOf(int32_t frame) {
     const auto* sound = ref ? std::get_if<SwfSound>(ref->character) : nullptr;
     if (sound == nullptr) continue;
     auto found = decoded_.find(ref->key);
-    if (found == decoded_.end()) found = decoded_.emplace(ref->key, DecodeSwfSound(*sound)).first;
-    sounds_.Start(ref->key, found->second, start);  // device sounds decode to nothing: skipped
+    if (found == decoded_.end()) {
+      auto pcm = DecodeSwfSound(*sound);  // device sounds decode to nothing: skipped
+      size_t bytes = pcm ? pcm->samples.size() * sizeof(int16_t) : 0;
+      for (auto it = decoded_.begin(); it != decoded_.end() && decodedBytes_ + bytes > DECODED_SOUND_BYTES;) {
+        decodedBytes_ -= it->second ? it->second->samples.size() * sizeof(int16_t) : 0;
+        it = decoded_.erase(it);  // a sound still playing keeps its own reference
+      }
+      decodedBytes_ += bytes;
+      found = decoded_.emplace(ref->key, std::move(pcm)).first;
+    }
+    sounds_.Start(ref->key, found->second, start);
   }
 }
 

@@ -55,6 +55,7 @@ class SwfPlayerWidget : public QWidget {
   int32_t playStartFrame_ = 0;
   SwfSoundMixer sounds_;
   std::map<int32_t, std::shared_ptr<const PcmSound>> decoded_;  // by the sound's definition key
+  size_t decodedBytes_ = 0;
   QImage picture_;
   int32_t pictureFrame_ = -1;
 };

@@ -30,28 +30,23 @@ void LE32(Bytes& to, uint32_t v) {
   LE16(to, v >> 16);
 }
 
+// A flag, then (when set) the bit count and two 16.16 values.
+void FixedPair(SwfBitWriter& bits, double first, double second, bool present) {
+  bits.Flag(present);
+  if (!present) return;
+  int64_t a = std::llround(first * 65536), b = std::llround(second * 65536);
+  int n = std::max(Width(a), Width(b)) + 1;
+  bits.Unsigned(n, 5);
+  bits.Signed(a, n);
+  bits.Signed(b, n);
+}
+
 }  // namespace
 
 Bytes MatrixRecord(const Matrix& m) {
   SwfBitWriter bits;
-  bool scaled = m.scaleX != 1 || m.scaleY != 1;
-  bits.Flag(scaled);
-  if (scaled) {
-    int64_t sx = std::llround(m.scaleX * 65536), sy = std::llround(m.scaleY * 65536);
-    int n = std::max(Width(sx), Width(sy)) + 1;
-    bits.Unsigned(n, 5);
-    bits.Signed(sx, n);
-    bits.Signed(sy, n);
-  }
-  bool rotated = m.rotate0 != 0 || m.rotate1 != 0;
-  bits.Flag(rotated);
-  if (rotated) {
-    int64_t r0 = std::llround(m.rotate0 * 65536), r1 = std::llround(m.rotate1 * 65536);
-    int n = std::max(Width(r0), Width(r1)) + 1;
-    bits.Unsigned(n, 5);
-    bits.Signed(r0, n);
-    bits.Signed(r1, n);
-  }
+  FixedPair(bits, m.scaleX, m.scaleY, m.scaleX != 1 || m.scaleY != 1);
+  FixedPair(bits, m.rotate0, m.rotate1, m.rotate0 != 0 || m.rotate1 != 0);
   int n = std::max(Width(m.tx), Width(m.ty)) + 1;
   bits.Unsigned(n, 5);
   bits.Signed(m.tx, n);
