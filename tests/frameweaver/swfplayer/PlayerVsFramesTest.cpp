@@ -26,8 +26,10 @@ constexpr int32_t TRANSITION_MS = 250;  // 3 frames
 constexpr int32_t STILL_MS = 250;       // 3 frames
 constexpr int32_t FRAMES_PER_STEP = 3;
 
-// Transitions that the movie writes with several characters on one depth: by the format's
-// display-list rule a player keeps only the first, so the movie and the frames differ.
+// Transitions that the movie writes with several characters on one depth (push: the new and
+// the old picture; split: four quarters): by the format's display-list rule a player keeps
+// only the first, so the movie and the frames differ. Once every character of a transition
+// stands on a depth of its own they agree as the other effects do, and this goes.
 bool StacksCharactersOnOneDepth(int32_t effect) { return effect >= 5 && effect <= 11; }
 
 struct FramePart {
@@ -107,6 +109,8 @@ TEST_F(PlayerVsFramesTest, EveryFrameAgreesWithTheFrameRendererWithinJpegNoise) 
   EXPECT_EQ(knownDifferent.size(), 7u);
 
   // The credit's frames: the last scene's picture with dark green text at the credit's place.
+  // (The last scene has no caption here: a credit placed on the caption's taken depth is
+  // ignored by the format's rule, the other case where movie and frames differ.)
   RasterImage last = show_.Frame(frames - 1);
   CreditPlace credit = ClosingCreditPlace(STAGE_W, STAGE_H, CREDIT);
   for (int n = frames; n < frames + 6; ++n) {
