@@ -45,7 +45,7 @@ void Push(FrameCanvas& canvas, int d, int E, const TransitionPicture& p, const W
     RasterImage& image = canvas.NewLayer(layer);
     image.DrawOver(p.image, at.x, at.y);
     if (old && j != E) {  // as in the movie, the last frame shows the new picture alone
-      SlidePosition oldAt = slide.Beside(at, {0, 0}, canvas.Width(), canvas.Height());
+      SlidePosition oldAt = slide.Beside(at, {0, 0}, canvas.Width(), canvas.Height());  // the old stage
       image.DrawOver(*old, oldAt.x, oldAt.y);
     }
     writeFrame();

@@ -17,17 +17,16 @@
 
 namespace {
 
-// The no-effect step: the picture itself, fitted in memory, on the background.
+// The no-effect step: the picture itself, fitted in memory. Its layer holds the picture
+// alone, as after a transition (the frame's background shows around it), so the next
+// transition fades, splits or pushes the old picture and not the background with it.
 void PlacePicture(FrameCanvas& canvas, const SceneData& scene) {
   RasterImage picture;
   LoadPicture(picture, FixedText(scene.image_file));
   FitToStage(picture, scene.fit_mode, canvas.Width(), canvas.Height(), canvas.Background());
   PicturePosition at = AnchorPicture(scene.base_point, canvas.Width(), canvas.Height(), picture.width,
                                      picture.height, scene.image_x, scene.image_y);
-  canvas.EmptyLayer(PICTURE_LAYER);
-  RasterImage& layer = canvas.Layer(PICTURE_LAYER);
-  layer = canvas.BackgroundImage();
-  layer.DrawOver(picture, at.x, at.y);
+  canvas.NewLayer(PICTURE_LAYER).DrawOver(picture, at.x, at.y);
 }
 
 // The picture a transition draws: the prepared stage JPEG, decoded again.

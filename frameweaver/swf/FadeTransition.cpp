@@ -1,4 +1,5 @@
 #include "frameweaver/swf/SwfTransitions.h"
+#include "frameweaver/swf/TransitionDepths.h"
 
 TransitionResult WriteFadeTransition(SwfPictureWriter& pictures, const MoviePicture& picture,
                                      const TransitionState& state) {
@@ -11,17 +12,19 @@ TransitionResult WriteFadeTransition(SwfPictureWriter& pictures, const MoviePict
 
   if (state.previousBitmap != 0) {
     const int32_t step = 255 / state.frames;
+    const PixelRect old = pictures.OnStagePart(state.previous);
+    TransitionDepths depths(state.depth);
     int32_t alpha = 0;
     for (int32_t n = 1; n <= state.frames; ++n) {
       alpha -= step;
-      // A fresh copy of the old picture each frame, sized by the new picture.
+      // A fresh copy of the old picture each frame, at its own size and place: a clipped
+      // fill never repeats the picture's edges.
       int32_t copy = pictures.NextId();
-      builder.WriteDefineShapeForJPEG(copy, state.previousBitmap, {0, 0, picture.width, picture.height},
-                                      FILL_REPEATING_BITMAP);
-      pictures.Place(copy, state.previous.x, state.previous.y, state.depth + n, alpha);
+      builder.WriteDefineShapeForJPEG(copy, state.previousBitmap, old, FILL_CLIPPED_BITMAP);
+      pictures.Place(copy, state.previous.x, state.previous.y, depths.At(n), alpha);
       builder.ShowFrames(1);
-      builder.RemoveObject(state.depth + n);
+      builder.RemoveObject(depths.At(n));
     }
   }
-  return {{shape, picture.x, picture.y}, bitmap, state.stageDepth};
+  return {SwfPictureWriter::Placed(shape, picture), bitmap, state.stageDepth};
 }

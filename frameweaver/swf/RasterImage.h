@@ -3,6 +3,7 @@
 // by row from the top row, with one value that means "transparent". Its own files are 24-bit
 // BMP.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,16 @@ struct PixelRect {
   int32_t right = 0;
   int32_t bottom = 0;
 };
+
+// The part of rectangle a that lies in b moved by (dx, dy); of zero size, at its top-left
+// corner, when they do not meet.
+inline PixelRect OverlapOf(const PixelRect& a, const PixelRect& b, int32_t dx = 0, int32_t dy = 0) {
+  PixelRect part{std::max(a.left, b.left + dx), std::max(a.top, b.top + dy), std::min(a.right, b.right + dx),
+                 std::min(a.bottom, b.bottom + dy)};
+  part.right = std::max(part.left, part.right);
+  part.bottom = std::max(part.top, part.bottom);
+  return part;
+}
 
 class RasterImage {
  public:

@@ -1,4 +1,5 @@
 #include "frameweaver/swf/SwfTransitions.h"
+#include "frameweaver/swf/TransitionDepths.h"
 
 TransitionResult WriteSplitTransition(SwfPictureWriter& pictures, const MoviePicture& picture, int variant,
                                       const TransitionState& state) {
@@ -18,14 +19,16 @@ TransitionResult WriteSplitTransition(SwfPictureWriter& pictures, const MoviePic
     int32_t stepX = hx / frames * TWIPS_PER_PIXEL;
     int32_t stepY = hy / frames * TWIPS_PER_PIXEL;
     int32_t left = 0, right = 0, up = 0, down = 0;
-    // The quarters are cut where the new picture stands; the old bitmap's fill is not moved,
-    // so each shows the old picture's pixels at its place.
+    // The quarters are cut where the new picture stands; each shows the old picture as the
+    // stage showed it there, at the old picture's place.
+    const PlacedPicture& old = state.previous;
+    const PixelRect onStage = pictures.OnStagePart(old);
     int32_t px = picture.x / TWIPS_PER_PIXEL;
     int32_t py = picture.y / TWIPS_PER_PIXEL;
+    TransitionDepths depths(state.depth);
     for (int32_t n = 1; n <= frames; ++n) {
-      int32_t depth = state.depth + n;
       struct Quarter {
-        PixelRect rect;
+        PixelRect cut;
         int32_t dx, dy;
       };
       const Quarter quarters[] = {
@@ -34,18 +37,21 @@ TransitionResult WriteSplitTransition(SwfPictureWriter& pictures, const MoviePic
           {{px, py + h / 2, px + w / 2, py + h}, left, down},
           {{px + w / 2, py + h / 2, px + w, py + h}, right, down},
       };
-      for (const Quarter& quarter : quarters) {
+      int32_t placed[std::size(quarters)];
+      for (size_t q = 0; q < std::size(quarters); ++q) {
         int32_t piece = pictures.NextId();
-        builder.WriteDefineShapeForJPEG(piece, state.previousBitmap, quarter.rect, FILL_REPEATING_BITMAP);
-        pictures.Place(piece, quarter.dx, quarter.dy, depth);
+        PixelRect shown = OverlapOf(onStage, quarters[q].cut, -old.x / TWIPS_PER_PIXEL, -old.y / TWIPS_PER_PIXEL);
+        builder.WriteDefineShapeForJPEG(piece, state.previousBitmap, shown, FILL_CLIPPED_BITMAP);
+        placed[q] = depths.At(int32_t(std::size(quarters)) * (n - 1) + int32_t(q) + 1);
+        pictures.Place(piece, old.x + quarters[q].dx, old.y + quarters[q].dy, placed[q]);
       }
       builder.ShowFrames(1);
-      for (int i = 0; i < 4; ++i) builder.RemoveObject(depth);
+      for (int32_t depth : placed) builder.RemoveObject(depth);
       left -= stepX;
       right += stepX;
       up -= stepY;
       down += stepY;
     }
   }
-  return {{shape, picture.x, picture.y}, bitmap, state.stageDepth};
+  return {SwfPictureWriter::Placed(shape, picture), bitmap, state.stageDepth};
 }

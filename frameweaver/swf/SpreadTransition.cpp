@@ -38,5 +38,5 @@ TransitionResult WriteSpreadTransition(SwfPictureWriter& pictures, const MoviePi
   int32_t full = pictures.NextId();
   pictures.DefineFullShape(full, bitmap, picture);
   pictures.Place(full, picture.x, picture.y, state.depth);
-  return {{full, picture.x, picture.y}, bitmap, state.stageDepth};
+  return {SwfPictureWriter::Placed(full, picture), bitmap, state.stageDepth};
 }

@@ -16,8 +16,9 @@ constexpr int32_t SWF_BUFFER_STEP = 0x200000;
 constexpr int32_t FILL_REPEATING_BITMAP = 0x40;
 constexpr int32_t FILL_CLIPPED_BITMAP = 0x41;
 
-// Depth of captions and of the closing credit.
+// Depth of captions; the closing credit stands on its own depth above them.
 constexpr int32_t TEXT_DEPTH = 100;
+constexpr int32_t CREDIT_DEPTH = 101;
 
 class CSwfBuilder {
  public:

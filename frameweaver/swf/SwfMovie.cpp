@@ -13,6 +13,7 @@
 #include "frameweaver/swf/SwfBuilder.h"
 #include "frameweaver/swf/SwfPictureWriter.h"
 #include "frameweaver/swf/SwfTransitions.h"
+#include "frameweaver/swf/TransitionDepths.h"
 
 namespace {
 
@@ -31,6 +32,20 @@ struct MovieState {
   PlacedPicture placed;
 };
 
+// Raises the depth counter for a new picture. A long chain of transitions would climb into
+// the caption's depth: the picture on the stage then moves down to the lowest depth (between
+// two frames, so nothing shows of it) and the counter starts again above it.
+void RaisePictureDepth(SwfPictureWriter& pictures, MovieState& state) {
+  state.depth += 1;
+  if (state.depth <= HIGHEST_PICTURE_DEPTH) return;
+  if (state.stageDepth > 0) {
+    pictures.Builder().RemoveObject(state.stageDepth);
+    pictures.Place(state.placed.shape_id, state.placed.x, state.placed.y, LOWEST_PICTURE_DEPTH);
+    state.stageDepth = LOWEST_PICTURE_DEPTH;
+  }
+  state.depth = LOWEST_PICTURE_DEPTH + 1;
+}
+
 // Effect codes 1-17: raises the depth counter, writes the transition and takes over its
 // result.
 void WriteTransitionStep(SwfPictureWriter& pictures, MovieState& state, int32_t effect, int32_t frames,
@@ -39,7 +54,7 @@ void WriteTransitionStep(SwfPictureWriter& pictures, MovieState& state, int32_t 
     pictures.Builder().RemoveObject(state.stageDepth);  // push moves its own copy of the old picture
     state.stageDepth = 0;
   }
-  state.depth += 1;
+  RaisePictureDepth(pictures, state);
   TransitionState in{frames, state.depth, state.stageDepth, state.previousBitmap, state.placed};
   TransitionResult out;
   if (effect <= 4) {
@@ -114,7 +129,7 @@ void WriteSoundStep(CSwfBuilder& builder, MovieState& state, const std::string& 
 void WriteClosingCredit(CSwfBuilder& builder, MovieState& state, const ProjectData& project,
                         const std::string& address) {
   CreditPlace place = ClosingCreditPlace(project.stage_width, project.stage_height, address);
-  builder.PutText(state.counter, address, place.x, place.y, TEXT_DEPTH, 0, CREDIT_COLOUR, CREDIT_SCALE);
+  builder.PutText(state.counter, address, place.x, place.y, CREDIT_DEPTH, 0, CREDIT_COLOUR, CREDIT_SCALE);
   builder.ShowFrames(CREDIT_FRAMES);
 }
 
@@ -161,7 +176,7 @@ bool BuildSwfMovie(const ProjectData& project, const std::string& outputPath, bo
     }
     builder.ShowFrames(scene.duration_ms / MS_PER_FRAME);
   }
-  // The last caption stays: both texts stand at the text depth.
+  // The last caption stays beside the credit.
   if (sceneCount >= CREDIT_MIN_SCENES) WriteClosingCredit(builder, state, project, options.creditAddress);
   builder.EndMovie();
   return builder.SaveToFile(outputPath);

@@ -54,11 +54,16 @@ void SwfPictureWriter::Place(int32_t shapeId, int32_t x, int32_t y, int32_t dept
   builder_.PlaceObject(shapeId, x, y, true, false, depth, false, 0, 0, alpha);
 }
 
+PixelRect SwfPictureWriter::OnStagePart(const PlacedPicture& placed) const {
+  return OverlapOf({0, 0, placed.width, placed.height}, {0, 0, stage_width_, stage_height_},
+                   -placed.x / TWIPS_PER_PIXEL, -placed.y / TWIPS_PER_PIXEL);
+}
+
 PlacedPicture WriteStillPicture(SwfPictureWriter& pictures, const MoviePicture& picture, int32_t depth,
                                 int32_t& bitmapId) {
   bitmapId = pictures.DefineBitmap(picture);
   int32_t shapeId = pictures.NextId();
   pictures.DefineFullShape(shapeId, bitmapId, picture);
   pictures.Place(shapeId, picture.x, picture.y, depth);
-  return {shapeId, picture.x, picture.y};
+  return SwfPictureWriter::Placed(shapeId, picture);
 }

@@ -10,12 +10,14 @@
 #include "frameweaver/swf/SwfBuilder.h"
 #include "frameweaver/swf/SwfRecords.h"
 
-// The picture a scene left on the stage: its shape and position (twips). All zero before the
-// first picture.
+// The picture a scene left on the stage: its shape, position (twips) and size (pixels). All
+// zero before the first picture.
 struct PlacedPicture {
   int32_t shape_id = 0;
   int32_t x = 0;
   int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
 };
 
 // A scene's picture, prepared: the stage-ready JPEG, its size in pixels and its position in
@@ -43,6 +45,14 @@ class SwfPictureWriter {
   // PlaceObject2 with a translate-only matrix, not a move; alpha 255 is opaque.
   void Place(int32_t shapeId, int32_t x, int32_t y, int32_t depth, int32_t alpha = 255);
   int32_t NextId() { return counter_++; }
+  // The new picture as it stands once placed with this shape.
+  static PlacedPicture Placed(int32_t shapeId, const MoviePicture& picture) {
+    return {shapeId, picture.x, picture.y, picture.width, picture.height};
+  }
+  // The part of a placed picture (of the given size) that lies on the stage, in the
+  // picture's own pixels; of zero size when none does. Inside a shape whose bitmap fill is
+  // not moved, this is the old picture as the stage showed it.
+  PixelRect OnStagePart(const PlacedPicture& placed) const;
 
   CSwfBuilder& Builder() { return builder_; }
   int32_t StageWidthTwips() const { return stage_width_ * TWIPS_PER_PIXEL; }

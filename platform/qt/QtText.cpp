@@ -1,5 +1,7 @@
 #include "platform/qt/QtText.h"
 
+#include <QMessageBox>
+
 #include "platform/text/Cp932.h"
 
 namespace platform {
@@ -14,6 +16,13 @@ QString ToQString(const std::string& cp932) {
 std::optional<std::string> FromQString(const QString& text) {
   return Utf16ToCp932(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                                           static_cast<size_t>(text.size())));
+}
+
+std::optional<std::string> ProgramPathOf(QWidget* owner, const QString& path) {
+  if (auto cp932 = FromQString(path)) return cp932;
+  QMessageBox::warning(owner, QStringLiteral("Frameweaver"),
+                       path + QStringLiteral("\nこのパスには使えない文字が含まれています。"));
+  return std::nullopt;
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <optional>
 #include <string>
 
@@ -12,5 +14,8 @@ namespace platform {
 QString ToQString(const std::string& cp932);
 // Nothing when the text holds a character code page 932 does not have.
 std::optional<std::string> FromQString(const QString& text);
+// A path the user chose or dropped, as code page 932; a message over the owner and nothing
+// when it cannot be held.
+std::optional<std::string> ProgramPathOf(QWidget* owner, const QString& path);
 
 }  // namespace platform

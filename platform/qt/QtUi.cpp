@@ -39,14 +39,6 @@ QStringList QtFilters(const std::string& filter) {
   return filters;
 }
 
-// The chosen path as code page 932, or a message when it cannot be held.
-std::optional<std::string> ProgramPathOf(QWidget* owner, const QString& path) {
-  if (auto cp932 = FromQString(path)) return cp932;
-  QMessageBox::warning(owner, QStringLiteral("Frameweaver"),
-                       path + QStringLiteral("\nこのパスには使えない文字が含まれています。"));
-  return std::nullopt;
-}
-
 }  // namespace
 
 void QtUi::ShowMessage(const std::string& text, MessageStyle style) {

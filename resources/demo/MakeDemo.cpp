@@ -3,9 +3,6 @@
 // several transitions and captions. The build runs it when it assembles the program folder.
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,7 +16,7 @@
 #include "frameweaver/project/ProjectFiles.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/process/ProgramSearch.h"
-#include "platform/ui/ConsoleUi.h"
+#include "resources/MakerMain.h"
 
 namespace {
 
@@ -74,20 +71,8 @@ bool WriteTone(double root, const std::string& path) {
   return sound.Write(path);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: fw-make-demo FOLDER\n");
-    return 1;
-  }
-  platform::ConsoleUi console;
-  platform::ScopedUi scope(console);
-  std::error_code error;
-  std::filesystem::create_directories(argv[1], error);
-  auto folder = ProgramPath(std::filesystem::absolute(argv[1], error).string());
+bool MakeDemo(const std::string& folder) {
   std::string lame = platform::FindProgramOnPath("lame");
-  if (!folder || error) return 1;
 
   struct DemoScene {
     const char* name;
@@ -113,8 +98,8 @@ int main(int argc, char** argv) {
   project->bg_color = 0x000000;
   for (size_t i = 0; i < std::size(scenes); ++i) {
     const DemoScene& demo = scenes[i];
-    std::string picture = JoinPath(*folder, "picture" + std::to_string(i + 1) + ".jpg");
-    if (!WritePicture(static_cast<int>(i), picture)) return 1;
+    std::string picture = JoinPath(folder, "picture" + std::to_string(i + 1) + ".jpg");
+    if (!WritePicture(static_cast<int>(i), picture)) return false;
     SceneData& scene = project->Scene(project->scene_count++);
     SetSceneDefaults(scene);
     SetFixedText(scene.name, demo.name);
@@ -128,7 +113,7 @@ int main(int argc, char** argv) {
     scene.effect_ms = 500;
     scene.fit_mode = 0;
     if (demo.tone > 0 && !lame.empty()) {
-      std::string wav = JoinPath(*folder, "tone" + std::to_string(i + 1) + ".wav");
+      std::string wav = JoinPath(folder, "tone" + std::to_string(i + 1) + ".wav");
       std::string mp3 = StripExtension(wav) + ".mp3";
       if (WriteTone(demo.tone, wav) && RunTool(lame, EncodeMp3Arguments(wav, mp3), mp3)) {
         SetFixedText(scene.sound_file, mp3);
@@ -136,5 +121,9 @@ int main(int argc, char** argv) {
       RemoveFile(wav);
     }
   }
-  return SaveLocalProject(JoinPath(*folder, "demo.fwb"), *project) ? 0 : 1;
+  return SaveLocalProject(JoinPath(folder, "demo.fwb"), *project);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunMaker(argc, argv, "fw-make-demo", MakeDemo); }

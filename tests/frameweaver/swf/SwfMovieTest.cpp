@@ -17,6 +17,7 @@
 #include "platform/ui/RecordingUi.h"
 #include "tests/frameweaver/swf/SwfTestSupport.h"
 #include "tests/platform/image/ExternalTool.h"
+#include "tests/support/SwfReader.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -27,21 +28,17 @@ using swf_test::Tag;
 using testing_support::TempFolder;
 using namespace swf_test;
 
-// What the display list shows at each ShowFrame: depth -> characters placed there. Removing
-// an empty depth changes nothing (push and split write such removals on purpose).
-using DisplayList = std::map<uint16_t, std::vector<uint16_t>>;
+// What the display list shows at each ShowFrame: depth -> the character standing there, as
+// the test reader plays the movie by the format's rules.
+using DisplayList = std::map<uint16_t, uint16_t>;
 
-std::vector<DisplayList> PlayFrames(const Movie& movie) {
+std::vector<DisplayList> PlayFrames(const std::vector<uint8_t>& file) {
+  testing_support::SwfMovieData played = testing_support::ReadSwf(file);
+  EXPECT_EQ(played.ignoredPlacements, 0) << "characters placed on a taken depth";
   std::vector<DisplayList> frames;
-  DisplayList now;
-  for (const Tag& tag : movie.tags) {
-    if (tag.code == PLACE2) now[DepthOf(tag)].push_back(CharacterOf(tag));
-    if (tag.code == REMOVE2) {
-      auto& at = now[DepthOf(tag)];
-      if (!at.empty()) at.pop_back();
-      if (at.empty()) now.erase(DepthOf(tag));
-    }
-    if (tag.code == SHOW_FRAME) frames.push_back(now);
+  for (const auto& list : played.frames) {
+    DisplayList& frame = frames.emplace_back();
+    for (const auto& [depth, placed] : list) frame[depth] = placed.character;
   }
   return frames;
 }
@@ -58,6 +55,8 @@ class SwfMovieTest : public ::testing::Test {
     dir_.Write(name, TestJpeg(width, height, seed));
     return dir_.File(name);
   }
+
+  std::vector<DisplayList> Played() { return PlayFrames(dir_.Read("out.swf")); }
 
   Movie Build(bool final = false) {
     EXPECT_TRUE(BuildSwfMovie(*project_, dir_.File("out.swf"), final, dir_.Path(), settings_));
@@ -150,15 +149,14 @@ TEST_F(SwfMovieTest, EveryTransitionWritesItsFramesAndLeavesOnlyTheNewPicture) {
       if (withPrevious) AddScene(*project_, dir_.File("a.jpg"), 0, 0, 0);
       AddScene(*project_, dir_.File("b.jpg"), effect, 3 * 83, 0);
       AddScene(*project_, "", 0, 0, 83);  // one still frame to look at
-      Movie movie = Build();
-      std::vector<DisplayList> frames = PlayFrames(movie);
+      Build();
+      std::vector<DisplayList> frames = Played();
       ASSERT_FALSE(frames.empty());
       int expected = !withPrevious && effect >= 9 && effect <= 12 ? 0 : 3;
       EXPECT_EQ(int(frames.size()) - 1, expected) << "effect " << effect << (withPrevious ? " after a picture" : "");
       // One picture on the stage: the new one, shape of the new bitmap, alone.
       const DisplayList& still = frames.back();
       ASSERT_EQ(still.size(), 1u) << "effect " << effect;
-      EXPECT_EQ(still.begin()->second.size(), 1u) << "effect " << effect;
       EXPECT_TRUE(ui_.messages.empty());
     }
   }
@@ -174,16 +172,18 @@ TEST_F(SwfMovieTest, CoverFromTheTopStepsAStageHeightOverFourFrames) {
   }
   EXPECT_EQ(ys, (std::vector<int32_t>{-4800, -3200, -1600, 0}));
   // The old picture stays underneath until the transition is over.
-  auto frames = PlayFrames(movie);
+  auto frames = Played();
   for (size_t i = 0; i + 1 < frames.size(); ++i) EXPECT_EQ(frames[i].count(1), 1u);
 }
 
-TEST_F(SwfMovieTest, PushMovesBothPicturesOnOneDepth) {
+TEST_F(SwfMovieTest, PushMovesEachPictureOnADepthOfItsOwn) {
   AddScene(*project_, Picture("a.jpg"), 0, 0, 0);
   AddScene(*project_, Picture("b.jpg", 240, 320, 1), 5, 2 * 83, 0);
   Movie movie = Build();
   // After scene 1: RemoveObject2 of the old depth, the new bitmap and shape, then frame 1
-  // with both pictures at depth 2 and two removals of it, then the last frame alone.
+  // with the new picture at depth 2 and the old one above it at depth 3 (a depth holds one
+  // character, so players would drop a second placement on depth 2), the removal of both,
+  // then the last frame alone.
   std::vector<std::string> seen;
   for (size_t i = 4; i < movie.tags.size(); ++i) {
     const Tag& tag = movie.tags[i];
@@ -196,8 +196,8 @@ TEST_F(SwfMovieTest, PushMovesBothPicturesOnOneDepth) {
       seen.push_back("frame");
     }
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"remove 1", "place 4@2 x-2400", "place 2@2 x2400", "frame",
-                                            "remove 2", "remove 2", "place 4@2 x0", "frame"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"remove 1", "place 4@2 x-2400", "place 2@3 x2400", "frame",
+                                            "remove 2", "remove 3", "place 4@2 x0", "frame"}));
 }
 
 TEST_F(SwfMovieTest, SplitQuartersDriftApartStepByStep) {
@@ -296,10 +296,10 @@ TEST_F(SwfMovieTest, CaptionGoesBeforeTheNextTransitionAndScenesWithoutPictureKe
   }
   EXPECT_GT(captionRemoved, 0u);
   EXPECT_LT(captionRemoved, nextPicture);
-  auto frames = PlayFrames(movie);
+  auto frames = Played();
   // During the scene without a picture, a.jpg stays at depth 1 and the caption is gone.
-  EXPECT_EQ(frames[12], (DisplayList{{1, {2}}}));
-  EXPECT_EQ(frames[0], (DisplayList{{1, {2}}, {100, {4}}}));
+  EXPECT_EQ(frames[12], (DisplayList{{1, 2}}));
+  EXPECT_EQ(frames[0], (DisplayList{{1, 2}, {100, 4}}));
 }
 
 TEST_F(SwfMovieTest, FiveScenesEndWithTheCreditFourDoNot) {
@@ -327,8 +327,10 @@ TEST_F(SwfMovieTest, FiveScenesEndWithTheCreditFourDoNot) {
     std::string address(DEFAULT_CREDIT_ADDRESS);
     std::string initial(credit.body.end() - long(address.size()) - 1, credit.body.end() - 1);
     EXPECT_EQ(initial, address);
+    // On a depth of its own: the caption keeps the caption depth, and a player would drop a
+    // second character placed there.
     const Tag& place = movie.tags[n - 8];
-    EXPECT_EQ(DepthOf(place), TEXT_DEPTH);
+    EXPECT_EQ(DepthOf(place), CREDIT_DEPTH);
     int32_t x = int32_t(240 - double(address.size()) * 18 * 0.3);
     EXPECT_EQ(TranslationOf(place).x, x * 20);
     EXPECT_EQ(TranslationOf(place).y, 305 * 20);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frameweaver/project/ProjectData.h"
+#include "tests/support/SwfBitReader.h"
 
 namespace swf_test {
 
@@ -50,32 +51,7 @@ uint16_t DepthOf(const Tag& tag);
 
 namespace swf_test {
 
-// Reads bit fields most significant bit first, as the records are written.
-class BitReader {
- public:
-  explicit BitReader(const std::vector<uint8_t>& bytes, size_t byteOffset = 0)
-      : bytes_(bytes), bit_(byteOffset * 8) {}
-  uint32_t Unsigned(int bits) {
-    uint32_t value = 0;
-    for (int i = 0; i < bits; ++i, ++bit_) {
-      uint32_t b = bit_ / 8 < bytes_.size() ? (bytes_[bit_ / 8] >> (7 - bit_ % 8)) & 1 : 0;
-      value = value << 1 | b;
-    }
-    return value;
-  }
-  int32_t Signed(int bits) {
-    if (bits == 0) return 0;
-    uint32_t value = Unsigned(bits);
-    if (value >> (bits - 1)) return int32_t(int64_t(value) - (int64_t(1) << bits));
-    return int32_t(value);
-  }
-  size_t BytePosition() const { return (bit_ + 7) / 8; }
-  void Align() { bit_ = BytePosition() * 8; }
-
- private:
-  const std::vector<uint8_t>& bytes_;
-  size_t bit_;
-};
+using BitReader = testing_support::SwfBitReader;
 
 // The alpha add term of a PlaceObject2 that has a colour transform, or 255 when it has none.
 int32_t AlphaOf(const Tag& place);

@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <random>
-#include <set>
 
 #include "common/FixedText.h"
 #include "frameweaver/swf/SwfMovie.h"
@@ -26,12 +25,6 @@ constexpr int32_t TRANSITION_MS = 250;  // 3 frames
 constexpr int32_t STILL_MS = 250;       // 3 frames
 constexpr int32_t FRAMES_PER_STEP = 3;
 
-// Transitions that the movie writes with several characters on one depth (push: the new and
-// the old picture; split: four quarters): by the format's display-list rule a player keeps
-// only the first, so the movie and the frames differ. Once every character of a transition
-// stands on a depth of its own they agree as the other effects do, and this goes.
-bool StacksCharactersOnOneDepth(int32_t effect) { return effect >= 5 && effect <= 11; }
-
 struct FramePart {
   int scene;
   bool transition;
@@ -47,6 +40,11 @@ class PlayerVsFramesTest : public ::testing::Test {
     latin.text_x = 8;
     latin.text_y = 6;
     latin.text_color = 0x0000FF;
+    SceneData& closing = show_.Project().Scene(17);  // the credit comes over this caption
+    SetFixedText(closing.text, "End");
+    closing.text_x = 10;
+    closing.text_y = 10;
+    closing.text_color = 0x00FFFF;
     SceneData& japanese = show_.Project().Scene(13);
     SetFixedText(japanese.text, "日本語の字幕");
     japanese.text_x = 4;
@@ -93,30 +91,23 @@ TEST_F(PlayerVsFramesTest, EveryFrameAgreesWithTheFrameRendererWithinJpegNoise) 
   ASSERT_EQ(player->TotalFrames(), frames + 6);
   ASSERT_EQ(player->StageWidth(), STAGE_W);
 
-  std::set<int> knownDifferent;
   for (int n = 0; n < frames; ++n) {
     player->GotoFrame(n);
     const FramePart& part = parts_[static_cast<size_t>(n)];
     int32_t effect = show_.Project().Scene(part.scene).effect;
     double difference = MeanDifference(player->Picture().pixels, show_.Frame(n), TextAreas(n));
-    if (part.transition && StacksCharactersOnOneDepth(effect)) {
-      knownDifferent.insert(effect);
-      continue;
-    }
     EXPECT_LT(difference, MAX_MEAN_DIFFERENCE) << "frame " << n << ", scene " << part.scene << ", effect " << effect
                                                << (part.transition ? " (transition)" : " (still)");
   }
-  EXPECT_EQ(knownDifferent.size(), 7u);
 
-  // The credit's frames: the last scene's picture with dark green text at the credit's place.
-  // (The last scene has no caption here: a credit placed on the caption's taken depth is
-  // ignored by the format's rule, the other case where movie and frames differ.)
+  // The credit's frames: the last scene's picture and caption with dark green text at the
+  // credit's place.
   RasterImage last = show_.Frame(frames - 1);
   CreditPlace credit = ClosingCreditPlace(STAGE_W, STAGE_H, CREDIT);
   for (int n = frames; n < frames + 6; ++n) {
     player->GotoFrame(n);
     const auto& pixels = player->Picture().pixels;
-    EXPECT_LT(MeanDifference(pixels, last, {{credit.x, credit.y, STAGE_W, STAGE_H}}), MAX_MEAN_DIFFERENCE);
+    EXPECT_LT(MeanDifference(pixels, last, TextAreas(frames - 1)), MAX_MEAN_DIFFERENCE);
     int green = 0;
     for (int32_t y = credit.y; y < STAGE_H; ++y) {
       for (int32_t x = credit.x; x < STAGE_W; ++x) {
