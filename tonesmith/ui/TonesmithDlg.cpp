@@ -264,8 +264,11 @@ void CTonesmithDlg::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CTonesmithDlg::dropEvent(QDropEvent* event) {
-  const QList<QUrl> urls = event->mimeData()->urls();
   event->acceptProposedAction();
+  DropFiles(event->mimeData()->urls());
+}
+
+void CTonesmithDlg::DropFiles(const QList<QUrl>& urls) {
   if (urls.size() != 1 || !urls[0].isLocalFile()) {
     ShowTonesmithMessage(0);
     return;

@@ -6,7 +6,9 @@
 // window opens and written when it goes.
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
+#include <QUrl>
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +54,8 @@ class CTonesmithDlg : public QDialog {
 
   // The load command, as the open dialog, the library and a dropped file run it.
   void LoadFile(const std::string& path);
+  // Files dropped on the window: exactly one is loaded; several give message 0.
+  void DropFiles(const QList<QUrl>& urls);
 
   const CWaveSound* Source() const { return source_ ? &*source_ : nullptr; }
   const CWaveSound* Result() const { return result_ ? &*result_ : nullptr; }
