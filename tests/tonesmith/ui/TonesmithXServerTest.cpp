@@ -6,12 +6,12 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QListWidget>
-#include <QProcess>
 #include <QScreen>
 
 #include <filesystem>
 
 #include "tests/common/WaveFixtures.h"
+#include "tests/support/Xdotool.h"
 #include "tests/tonesmith/ui/TonesmithWindowFixture.h"
 #include "tonesmith/ui/SliderValueDlg.h"
 
@@ -21,18 +21,7 @@ using testing_support::NativeOf;
 
 class TonesmithXServerTest : public TonesmithWindowFixture {
  protected:
-  // Runs xdotool while the windows keep handling their events, then lets them settle.
-  static void Xdotool(const QStringList& arguments) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    ASSERT_TRUE(tool.waitForStarted(5000));
-    // A click may open a modal dialog whose loop sees the tool end: ask its state, not the wait.
-    while (tool.state() != QProcess::NotRunning && !tool.waitForFinished(10)) {
-      QCoreApplication::processEvents();
-    }
-    ASSERT_EQ(tool.exitCode(), 0);
-    QTest::qWait(200);
-  }
+  static void Xdotool(const QStringList& arguments) { testing_support::RunXdotool(arguments); }
   static void ClickWithPointer(QWidget& window, QPoint point, int clicks = 1) {
     const QPoint global = window.mapToGlobal(point);
     Xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
