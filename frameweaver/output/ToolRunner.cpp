@@ -56,7 +56,8 @@ void ShowEncoderNotFound() {
 }
 
 ToolRun RunToolFor(const std::string& toolPath, const ToolArguments& arguments,
-                   const std::string& expectedOutput, const std::atomic<bool>* cancel) {
+                   const std::string& expectedOutput, const std::atomic<bool>* cancel,
+                   std::chrono::milliseconds timeLimit = std::chrono::milliseconds{0}) {
   if (!FileExists(toolPath)) {
     ShowEncoderNotFound();
     return ToolRun::Missing;
@@ -73,7 +74,8 @@ ToolRun RunToolFor(const std::string& toolPath, const ToolArguments& arguments,
 
   FileStamp before = StampOf(*output);
   platform::ProcessOptions options;
-  options.cancel = cancel;  // no time limit: the callers go on with what the tool wrote
+  options.cancel = cancel;
+  options.timeLimit = timeLimit;
   platform::ProcessResult result = platform::RunProcess(*tool, words, options);
   if (result.end == platform::ProcessEnd::NotStarted) {
     // A file that is there but cannot be run is no tool either.
@@ -110,8 +112,9 @@ bool RunMp3Tool(const char* prompt, const ToolArguments& arguments,
 }  // namespace
 
 bool RunTool(const std::string& toolPath, const ToolArguments& arguments,
-             const std::string& expectedOutput, const std::atomic<bool>* cancel) {
-  return RunToolFor(toolPath, arguments, expectedOutput, cancel) == ToolRun::Done;
+             const std::string& expectedOutput, const std::atomic<bool>* cancel,
+             std::chrono::milliseconds timeLimit) {
+  return RunToolFor(toolPath, arguments, expectedOutput, cancel, timeLimit) == ToolRun::Done;
 }
 
 ToolArguments DecodeMp3Arguments(const std::string& mp3Path, const std::string& wavPath) {

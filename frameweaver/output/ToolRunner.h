@@ -6,6 +6,7 @@
 // output file.
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,11 @@ constexpr const char* MP3_TOOL_FILTER = "programs|*|";
 // Runs the tool and waits for it. A tool that cannot be opened or started shows
 // "エンコーダが見つかりませんでした。" (on top of every window) and fails. Otherwise true
 // when the tool ended normally and expectedOutput was written by it; a tool that fails or
-// writes nothing fails silently, and a half-written output of a failed run is removed.
+// writes nothing fails silently, and a half-written output of a failed run is removed. A
+// tool still running after timeLimit (zero: no limit) is stopped and fails.
 bool RunTool(const std::string& toolPath, const ToolArguments& arguments,
-             const std::string& expectedOutput, const std::atomic<bool>* cancel = nullptr);
+             const std::string& expectedOutput, const std::atomic<bool>* cancel = nullptr,
+             std::chrono::milliseconds timeLimit = std::chrono::milliseconds{0});
 
 // "--decode", the MP3 path, the WAV path.
 ToolArguments DecodeMp3Arguments(const std::string& mp3Path, const std::string& wavPath);

@@ -126,3 +126,41 @@ TEST_F(TonesmithCliTest, AnUnusableSoundIsRefusedWithTheEditorsMessageAndNothing
 }
 
 }  // namespace
+
+namespace {
+
+// MP3 out through lame, read by ffprobe; that MP3 in again, read back by sox; no temporary
+// WAV is left beside either.
+TEST_F(TonesmithCliTest, Mp3GoesOutAndComesBackThroughLame) {
+  if (std::system("command -v lame > /dev/null") != 0) GTEST_SKIP() << "lame is not installed";
+  ASSERT_EQ(Run(In() + " \"" + dir_.File("out.mp3") + "\" --mp3-tool /usr/bin/lame"), 0) << errors_;
+  std::string probe = "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of default=nw=1 \"" +
+                      dir_.File("out.mp3") + "\" > \"" + dir_.File("probe.txt") + "\"";
+  ASSERT_EQ(std::system(probe.c_str()), 0);
+  auto bytes = dir_.Read("probe.txt");
+  const std::string streams(bytes.begin(), bytes.end());
+  for (const char* field : {"codec_name=mp3\n", "sample_rate=44100\n", "channels=1\n"}) {
+    EXPECT_NE(streams.find(field), std::string::npos) << streams;
+  }
+  EXPECT_FALSE(dir_.Has("out.tmp.wav"));
+
+  // Back in, found on the search path this time.
+  ASSERT_EQ(Run("\"" + dir_.File("out.mp3") + "\" " + Out()), 0) << errors_;
+  SoxInfo info = Info("out.wav");
+  EXPECT_EQ(info.rate, 44100);
+  EXPECT_EQ(info.channels, 1);
+  // The encoder's padding makes the decoded sound a little longer, never shorter.
+  EXPECT_GE(info.samples, 88200);
+  EXPECT_LE(info.samples, 88200 + 3000);
+  EXPECT_EQ(dir_.AllFiles(), (std::vector<std::string>{"errors.txt", "in.wav", "info.txt", "out.mp3",
+                                                         "out.wav", "probe.txt"}));
+}
+
+TEST_F(TonesmithCliTest, AnMp3WithoutAToolIsRefusedWithTheEncoderMessage) {
+  dir_.Write("in.mp3", {0xFF, 0xFB, 0x90, 0x00});
+  EXPECT_EQ(Run("\"" + dir_.File("in.mp3") + "\" " + Out() + " --mp3-tool /nonexistent/lame"), 1);
+  EXPECT_NE(errors_.find(Utf8(u8"エンコーダが見つかりませんでした。")), std::string::npos) << errors_;
+  EXPECT_FALSE(dir_.Has("out.wav"));
+}
+
+}  // namespace

@@ -1,24 +1,31 @@
-// tonesmith-cli: Tonesmith's effect chain without a window. Loads a WAV sound as the editor
-// does, applies the effects named by the flags and writes the result as a WAV file.
-// Messages go to standard error in UTF-8.
+// tonesmith-cli: Tonesmith's effect chain without a window. Loads a WAV or MP3 sound as the
+// editor does, applies the effects named by the flags and writes the result as a WAV file,
+// or as MP3 when the output's name ends in ".mp3". MP3 goes through the MP3 tool, as in the
+// editor. Messages go to standard error in UTF-8.
+
+#include <stdlib.h>
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/PathUtil.h"
+#include "platform/process/ProgramSearch.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/ConsoleUi.h"
 #include "tonesmith/EffectChain.h"
 #include "tonesmith/EffectSettings.h"
+#include "tonesmith/SoundFiles.h"
 #include "tonesmith/TonesmithSource.h"
 
 namespace {
 
 constexpr const char* USAGE =
-    "usage: tonesmith-cli IN.wav OUT.wav [flags]\n"
+    "usage: tonesmith-cli IN.wav|IN.mp3 OUT.wav|OUT.mp3 [flags]\n"
     "\n"
     "flags (each may be left out; the editor's defaults apply):\n"
     "  --range START:END   frames of the source at 44100 Hz; END 0 is the end of the source\n"
@@ -28,11 +35,13 @@ constexpr const char* USAGE =
     "  --repeat COUNT      1 to 6\n"
     "  --pattern N         0 rising, 1 growing, 2 same, 3 fading, 4 falling (default 2)\n"
     "  --eq KIND           none, low, mid or high\n"
-    "  --reverb KIND       none, weak or strong\n";
+    "  --reverb KIND       none, weak or strong\n"
+    "  --mp3-tool PATH     the MP3 tool (lame) for MP3 in or out; else lame on the PATH\n";
 
 struct Options {
   std::string input;   // program paths (code page 932)
   std::string output;
+  std::string mp3Tool;  // empty: lame on the search path
   EffectSettings settings = DefaultEffectSettings();
 };
 
@@ -88,7 +97,11 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     }
     const std::string_view value = argv[++i];
     bool ok = true;
-    if (flag == "--pitch") {
+    if (flag == "--mp3-tool") {
+      auto tool = PathArgument(std::string(value).c_str());
+      ok = tool.has_value();
+      if (ok) options.mp3Tool = *tool;
+    } else if (flag == "--pitch") {
       ok = NumberInRange("--pitch", value, MIN_PITCH, MAX_PITCH, " cents", s.pitch);
     } else if (flag == "--length") {
       ok = NumberInRange("--length", value, MIN_LENGTH, MAX_LENGTH, " percent", s.length);
@@ -163,7 +176,18 @@ int main(int argc, char** argv) {
 
   platform::ConsoleUi console;
   platform::ScopedUi scope(console);
-  auto source = LoadTonesmithSource(options->input);
+  std::string tool = options->mp3Tool;
+  if (tool.empty()) tool = platform::Utf8ToCp932(platform::FindProgramOnPath("lame")).value_or("");
+  // A decoded MP3 goes through a folder of its own, never over a "tmp.wav" of the user's.
+  std::optional<CWaveSound> source;
+  if (HasMp3Extension(options->input)) {
+    std::string scratch = (std::filesystem::temp_directory_path() / "tonesmith-XXXXXX").string();
+    if (!::mkdtemp(scratch.data())) return Refuse("no temporary folder for the decoded MP3");
+    source = LoadSoundFile(options->input, *platform::Utf8ToCp932(scratch), tool);
+    std::filesystem::remove_all(scratch);
+  } else {
+    source = LoadTonesmithSource(options->input);
+  }
   if (!source) return 1;
 
   // The range is in frames of the source as the editor holds it (44100 Hz).
@@ -180,5 +204,5 @@ int main(int argc, char** argv) {
   auto result = ApplyEffects(*source, settings);
   // An empty source gives an empty result.
   const CWaveSound& written = result ? *result : *source;
-  return written.Write(options->output) ? 0 : 1;
+  return SaveSoundFile(written, options->output, HasMp3Extension(options->output), tool) ? 0 : 1;
 }

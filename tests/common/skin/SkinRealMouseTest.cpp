@@ -5,26 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QtTest>
 
 #include <vector>
 
 #include "tests/common/skin/SkinTestWindow.h"
+#include "tests/support/Xdotool.h"
 
 namespace {
 
 class SkinRealMouseTest : public SkinTestWindow {
  protected:
-  // Runs xdotool while the window keeps handling its events, then lets them settle.
-  static void Pointer(const QStringList& arguments) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    ASSERT_TRUE(tool.waitForStarted(5000));
-    while (!tool.waitForFinished(10)) QCoreApplication::processEvents();
-    ASSERT_EQ(tool.exitCode(), 0);
-    QTest::qWait(150);
-  }
+  static void Pointer(const QStringList& arguments) { testing_support::RunXdotool(arguments); }
   static QStringList MoveTo(QPoint global) {
     return {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())};
   }

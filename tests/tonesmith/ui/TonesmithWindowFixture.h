@@ -1,0 +1,80 @@
+#pragma once
+// What the window tests start from: the application, the skin the build drew, a work folder
+// of its own, the recording Ui, a virtual audio device on a steppable clock, and helpers that
+// click skin buttons where a person would and answer the modal dialogs they open.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/skin/SkinBitmaps.h"
+#include "platform/audio/VirtualWaveOut.h"
+#include "platform/ui/RecordingUi.h"
+#include "tests/support/QtTestApplication.h"
+#include "tests/support/TempFolder.h"
+#include "tonesmith/ui/TonesmithDlg.h"
+
+class TonesmithWindowFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_support::EnsureQtApplication();
+    SetSkinFolder(SKIN_FOLDER);
+  }
+
+  void OpenWindow() {
+    window_ = std::make_unique<CTonesmithDlg>(TonesmithWindowOptions{work_.Path(), &clock_});
+    window_->show();
+  }
+
+  // Presses and releases the mouse in the middle of a rectangle of the top window.
+  static void ClickAt(QWidget& top, QPoint point) {
+    QWidget* target = top.childAt(point);
+    if (!target) target = &top;
+    const QPoint local = target->mapFrom(&top, point);
+    QTest::mousePress(target, Qt::LeftButton, {}, local);
+    if (target) QTest::mouseRelease(target, Qt::LeftButton, {}, local);
+  }
+  static QPoint Middle(int left, int top, int right, int bottom) {
+    return {(left + right) / 2, (top + bottom) / 2};
+  }
+  void ClickButton(int index) { ClickAt(*window_, BUTTON_MIDDLES[index]); }
+
+  // Runs answer on the next modal dialog that opens above the main window.
+  static void WhenDialogOpens(std::function<void(QWidget& dialog)> answer) {
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible() || dynamic_cast<CTonesmithDlg*>(modal)) return;
+      poll->stop();
+      poll->deleteLater();
+      answer(*modal);
+    });
+    poll->start();
+  }
+
+  // Writes a 16-bit mono 44100 Hz WAV file into the work folder.
+  std::string WriteSound(const std::string& name, const std::vector<int16_t>& samples);
+
+  // Loads through the open dialog, as a person would.
+  void LoadThroughOpenDialog(const std::string& path) {
+    ui_.fileAnswers.push_back(platform::FileDialogResult{path, 1});
+    ClickButton(CTonesmithDlg::OPEN_BUTTON);
+  }
+
+  static const QPoint BUTTON_MIDDLES[13];
+
+  platform::RecordingUi ui_;
+  platform::ScopedUi uiScope_{ui_};
+  platform::SteppableAudioClock clock_;
+  platform::VirtualWaveOutDriver driver_{clock_};
+  platform::ScopedWaveOutDriver driverScope_{driver_};
+  testing_support::TempFolder work_;
+  std::unique_ptr<CTonesmithDlg> window_;
+};

@@ -1,0 +1,37 @@
+#include "tonesmith/ui/SetupDlg.h"
+
+#include <QLineEdit>
+
+#include "frameweaver/output/ToolRunner.h"
+#include "platform/qt/QtText.h"
+#include "platform/ui/Ui.h"
+
+namespace {
+
+enum SetupButton { UPDATE_BUTTON = 0, BROWSE_BUTTON = 1 };
+constexpr int32_t BROWSE_UP_BITMAP = 137;
+constexpr int32_t BROWSE_DOWN_BITMAP = 136;
+
+}  // namespace
+
+CSetupDlg::CSetupDlg(QWidget* parent, const std::string& mp3ProgramPath)
+    : CSkinDialog(parent, "環境設定", 500, 140), path_(mp3ProgramPath) {
+  PlaceLabel(*this, "MP3リンクプログラム", 10, 18);
+  field_ = new QLineEdit(platform::ToQString(path_), this);
+  field_->setReadOnly(true);
+  field_->setGeometry(150, 12, 280, 26);
+  AddSkinButton(UPDATE_BUTTON, {200, 100, 303, 130}, UPDATE_CAPTION);
+  AddSkinButton(BROWSE_BUTTON, {440, 10, 484, 40}, "参照", BROWSE_UP_BITMAP, BROWSE_DOWN_BITMAP);
+}
+
+void CSetupDlg::ButtonPressed(int32_t index) {
+  if (index == UPDATE_BUTTON) {
+    CloseSoon();
+    return;
+  }
+  // Programs on Linux have no ".exe": any file may be the tool.
+  auto chosen = platform::CurrentUi().OpenFileDialog({"", MP3_TOOL_FILTER, ""});
+  if (!chosen || chosen->path.empty()) return;
+  path_ = chosen->path;
+  field_->setText(platform::ToQString(path_));
+}

@@ -1,0 +1,277 @@
+#include "tonesmith/ui/TonesmithDlg.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <array>
+
+#include "common/FixedText.h"
+#include "common/PathUtil.h"
+#include "common/skin/SkinButtonBar.h"
+#include "platform/qt/QtText.h"
+#include "platform/ui/Ui.h"
+#include "tonesmith/EffectChain.h"
+#include "tonesmith/SoundFiles.h"
+#include "tonesmith/TonesmithMessages.h"
+#include "tonesmith/ui/AreaDlg.h"
+#include "tonesmith/ui/EffectDlg.h"
+#include "tonesmith/ui/RepeatDlg.h"
+#include "tonesmith/ui/SetupDlg.h"
+#include "tonesmith/ui/SkinDialog.h"
+#include "tonesmith/ui/SliderValueDlg.h"
+#include "tonesmith/ui/SoundLibraryDlg.h"
+#include "tonesmith/ui/WavePicture.h"
+
+namespace {
+
+constexpr const char* PLAY_CAPTION = "     再  生";
+constexpr const char* STOP_CAPTION = "     停  止";
+constexpr uint32_t VIEW_BACKGROUND = 0x00A5BEA0;  // RGB(160, 190, 165)
+
+struct ButtonPlace {
+  const char* caption;
+  SkinRect rect;
+};
+
+// In button index order.
+const std::array<ButtonPlace, 13> BUTTONS = {{
+    {"     終  了", {450, 360, 553, 390}},
+    {"   ライブラリ", {440, 60, 543, 90}},
+    {"     読  込", {440, 30, 543, 60}},
+    {PLAY_CAPTION, {440, 90, 543, 120}},
+    {PLAY_CAPTION, {440, 240, 543, 270}},
+    {"    繰り返し", {450, 320, 553, 350}},
+    {"    音の高さ", {120, 320, 223, 350}},
+    {"     保  存", {440, 180, 543, 210}},
+    {"    音の長さ", {230, 320, 333, 350}},
+    {"    ヘルプ", {340, 360, 443, 390}},
+    {"    環境設定", {230, 360, 333, 390}},
+    {"   エフェクト", {340, 320, 443, 350}},
+    {"    音の範囲", {10, 320, 113, 350}},
+}};
+
+constexpr SkinRect SOURCE_VIEW_RECT{30, 30, 430, 130};
+constexpr SkinRect RESULT_VIEW_RECT{30, 180, 430, 280};
+
+}  // namespace
+
+CTonesmithDlg::CTonesmithDlg(TonesmithWindowOptions options, QWidget* parent)
+    : QDialog(parent), workFolder_(std::move(options.workFolder)), clock_(options.clock) {
+  if (workFolder_.empty()) workFolder_ = CurrentFolder().value_or(".");
+  setWindowTitle(QStringLiteral("Tonesmith"));
+  setFixedSize(565, 400);
+  ApplyDialogColours(*this);
+  setAcceptDrops(true);
+
+  auto* about = new QAction(Text("Tonesmith のﾊﾞｰｼﾞｮﾝ情報(&A)..."), this);
+  connect(about, &QAction::triggered, this, &CTonesmithDlg::ShowAbout);
+  addAction(about);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+
+  setup_.effects = DefaultEffectSettings();
+  static const std::array<uint8_t, SETUP_FILE_BYTES> zeros{};
+  settingsFile_ = std::make_unique<CSettingsFile>(JoinPath(workFolder_, SETUP_FILE_NAME), &setup_,
+                                                  SETUP_FILE_BYTES, zeros.data());
+  CreateControls();
+}
+
+CTonesmithDlg::~CTonesmithDlg() {
+  player_.reset();  // the feeder thread ends before anything it reads goes
+  CSkinButtonBar::WindowTable().FreeAll();
+  settingsFile_.reset();  // writes "setup.ini"
+  CWavePicture& views = CWavePicture::Instance();
+  views.RemoveView(RESULT_VIEW);
+  views.RemoveView(SOURCE_VIEW);
+}
+
+void CTonesmithDlg::CreateControls() {
+  auto* sourceBox = new QGroupBox(Text("元ファイル"), this);
+  sourceBox->setGeometry(15, 8, 545, 135);
+  auto* resultBox = new QGroupBox(Text("作成ファイル"), this);
+  resultBox->setGeometry(15, 158, 545, 135);
+
+  CSkinButtonBar& table = CSkinButtonBar::WindowTable();
+  table.FreeAll();
+  QPointer<CTonesmithDlg> self(this);
+  for (int32_t i = 0; i < static_cast<int32_t>(BUTTONS.size()); ++i) {
+    const ButtonPlace& place = BUTTONS[static_cast<size_t>(i)];
+    SkinButtonSpec spec{new CSkinStatic(this), place.rect, place.caption, BUTTON_UP_BITMAP,
+                        BUTTON_DOWN_BITMAP, i};
+    if (i == 0) {
+      table.Create([self](int32_t index) { if (self) self->ButtonPressed(index); }, nullptr, spec);
+    } else {
+      table.Add(spec);
+    }
+  }
+
+  CWavePicture& views = CWavePicture::Instance();
+  for (const SkinRect& rect : {SOURCE_VIEW_RECT, RESULT_VIEW_RECT}) {
+    const int32_t index = views.AddView(*new CSkinStatic(this), rect, nullptr, nullptr);
+    views.SetBackground(index, VIEW_BACKGROUND);
+    views.Redraw(index);
+  }
+  views.ShowAll();
+  table.ShowAll();
+}
+
+std::string CTonesmithDlg::Mp3ProgramPath() const { return FixedText(setup_.mp3_program_path); }
+
+void CTonesmithDlg::ButtonPressed(int32_t index) {
+  switch (index) {
+    case EXIT_BUTTON:
+      QTimer::singleShot(CLOSE_DELAY_MS, this, [this] { accept(); });
+      break;
+    case LIBRARY_BUTTON: OpenLibrary(); break;
+    case OPEN_BUTTON: OpenFile(); break;
+    case PLAY_SOURCE_BUTTON: TogglePlay(false); break;
+    case PLAY_RESULT_BUTTON: TogglePlay(true); break;
+    case REPEAT_BUTTON: {
+      CRepeatDlg dialog(this, setup_.effects);
+      dialog.exec();
+      TakeSettings(dialog.Settings());
+      break;
+    }
+    case PITCH_BUTTON: {
+      EffectSettings settings = setup_.effects;
+      settings.pitch = RunPitchDialog(this, settings.pitch);
+      TakeSettings(settings);
+      break;
+    }
+    case SAVE_BUTTON: Save(); break;
+    case LENGTH_BUTTON: {
+      EffectSettings settings = setup_.effects;
+      settings.length = RunLengthDialog(this, settings.length);
+      TakeSettings(settings);
+      break;
+    }
+    case HELP_BUTTON: break;  // no help is offered
+    case SETTINGS_BUTTON: OpenSettings(); break;
+    case EFFECTS_BUTTON: {
+      CEffectDlg dialog(this, setup_.effects);
+      dialog.exec();
+      TakeSettings(dialog.Settings());
+      break;
+    }
+    case RANGE_BUTTON: OpenRange(); break;
+    default: break;
+  }
+}
+
+void CTonesmithDlg::LoadFile(const std::string& path) {
+  setup_.effects = DefaultEffectSettings();
+  source_.reset();
+  std::string tool = Mp3ProgramPath();
+  std::optional<CWaveSound> sound = LoadSoundFile(path, workFolder_, tool);
+  SetFixedText(setup_.mp3_program_path, tool);
+  CWavePicture& views = CWavePicture::Instance();
+  if (!sound) {
+    result_.reset();
+    views.ClearSound(SOURCE_VIEW);
+    views.ClearSound(RESULT_VIEW);
+    views.ShowAll();
+    return;
+  }
+  source_ = std::move(sound);
+  views.SetSound(SOURCE_VIEW, source_->Samples(), source_->Frames(), source_->Format().channels,
+                 source_->Format().bits_per_sample);
+  views.Show(SOURCE_VIEW);
+  RunEffects();
+}
+
+void CTonesmithDlg::OpenFile() {
+  auto chosen = platform::CurrentUi().OpenFileDialog({"wav", "WAV files|*.wav|MP3 files|*.mp3|", ""});
+  if (chosen && !chosen->path.empty()) LoadFile(chosen->path);
+}
+
+void CTonesmithDlg::OpenLibrary() {
+  CSoundLibraryDlg dialog(this, workFolder_);
+  dialog.exec();
+  if (!dialog.ChosenPath().empty()) LoadFile(dialog.ChosenPath());
+}
+
+void CTonesmithDlg::Save() {
+  if (!source_ || !result_) return;
+  std::string tool = Mp3ProgramPath();
+  const bool hasTool = !tool.empty();
+  platform::FileDialogRequest request =
+      hasTool ? platform::FileDialogRequest{"mp3", "mp3 files|*.mp3|wav files|*.wav|", ""}
+              : platform::FileDialogRequest{"wav", "wav files|*.wav|", ""};
+  auto chosen = platform::CurrentUi().SaveFileDialog(request);
+  if (!chosen || chosen->path.empty()) return;
+  SaveSoundFile(*result_, chosen->path, hasTool && chosen->filterIndex == 1, tool);
+  SetFixedText(setup_.mp3_program_path, tool);
+}
+
+void CTonesmithDlg::OpenSettings() {
+  CSetupDlg dialog(this, Mp3ProgramPath());
+  dialog.exec();
+  SetFixedText(setup_.mp3_program_path, dialog.Mp3ProgramPath());
+}
+
+void CTonesmithDlg::OpenRange() {
+  if (!source_) return;
+  if (sourcePlaying_) {
+    ShowTonesmithMessage(TS_MSG_PLAYING);
+    return;
+  }
+  const CWaveSound copy = *source_;
+  {
+    CAreaDlg dialog(this, copy, static_cast<uint32_t>(setup_.effects.range_start),
+                    static_cast<uint32_t>(setup_.effects.range_end));
+    rangeDialog_ = &dialog;
+    dialog.exec();
+    rangeDialog_ = nullptr;
+    // The dialog's stop button goes with it: a range still playing stops too.
+    if (sourcePlaying_ && rangePlaying_) StopRange();
+    setup_.effects.range_start = static_cast<int32_t>(dialog.Start());
+    setup_.effects.range_end = static_cast<int32_t>(dialog.End());
+  }
+  RunEffects();
+}
+
+void CTonesmithDlg::TakeSettings(const EffectSettings& settings) {
+  setup_.effects = settings;
+  RunEffects();
+}
+
+void CTonesmithDlg::RunEffects() {
+  if (!source_) return;
+  result_ = ApplyEffects(*source_, setup_.effects);
+  CWavePicture& views = CWavePicture::Instance();
+  if (result_) {
+    views.SetSound(RESULT_VIEW, result_->Samples(), result_->Frames(), result_->Format().channels,
+                   result_->Format().bits_per_sample);
+  } else {
+    views.ClearSound(RESULT_VIEW);
+  }
+  views.Show(RESULT_VIEW);
+}
+
+void CTonesmithDlg::ShowAbout() {
+  QMessageBox::about(this, Text("Tonesmith のバージョン情報"),
+                     Text("Tonesmith Version 1.0\n効果音エディタ"));
+}
+
+void CTonesmithDlg::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CTonesmithDlg::dropEvent(QDropEvent* event) {
+  event->acceptProposedAction();
+  DropFiles(event->mimeData()->urls());
+}
+
+void CTonesmithDlg::DropFiles(const QList<QUrl>& urls) {
+  if (urls.size() != 1 || !urls[0].isLocalFile()) {
+    ShowTonesmithMessage(0);
+    return;
+  }
+  if (auto path = platform::ProgramPathOf(this, urls[0].toLocalFile())) LoadFile(*path);
+}

@@ -1,0 +1,107 @@
+#pragma once
+// Tonesmith's main window: the source and result views, thirteen skin buttons, loading
+// (WAV, MP3 through the MP3 tool, the library, one dropped file), the setting dialogs that
+// rerun the effect chain, saving as WAV or MP3, and the three plays (source, result, range).
+// The settings and the MP3 program live in "setup.ini" of the work folder, read when the
+// window opens and written when it goes.
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QUrl>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/SettingsFile.h"
+#include "common/WaveSound.h"
+#include "platform/audio/AudioClock.h"
+#include "tonesmith/PlayBuffer.h"
+#include "tonesmith/SoundPlayer.h"
+#include "tonesmith/TonesmithSetup.h"
+
+class CAreaDlg;
+
+struct TonesmithWindowOptions {
+  std::string workFolder;  // empty: the current folder
+  platform::AudioClock* clock = &platform::SystemAudioClock();
+};
+
+class CTonesmithDlg : public QDialog {
+ public:
+  enum ButtonIndex : int32_t {
+    EXIT_BUTTON = 0,
+    LIBRARY_BUTTON,
+    OPEN_BUTTON,
+    PLAY_SOURCE_BUTTON,
+    PLAY_RESULT_BUTTON,
+    REPEAT_BUTTON,
+    PITCH_BUTTON,
+    SAVE_BUTTON,
+    LENGTH_BUTTON,
+    HELP_BUTTON,
+    SETTINGS_BUTTON,
+    EFFECTS_BUTTON,
+    RANGE_BUTTON,
+  };
+  static constexpr int32_t SOURCE_VIEW = 0;
+  static constexpr int32_t RESULT_VIEW = 1;
+
+  explicit CTonesmithDlg(TonesmithWindowOptions options = {}, QWidget* parent = nullptr);
+  ~CTonesmithDlg() override;
+
+  // The load command, as the open dialog, the library and a dropped file run it.
+  void LoadFile(const std::string& path);
+  // Files dropped on the window: exactly one is loaded; several give message 0.
+  void DropFiles(const QList<QUrl>& urls);
+
+  const CWaveSound* Source() const { return source_ ? &*source_ : nullptr; }
+  const CWaveSound* Result() const { return result_ ? &*result_ : nullptr; }
+  const EffectSettings& Settings() const { return setup_.effects; }
+  std::string Mp3ProgramPath() const;
+  bool IsPlaying() const { return sourcePlaying_ || resultPlaying_; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void CreateControls();
+  void ButtonPressed(int32_t index);
+  void OpenFile();
+  void OpenLibrary();
+  void Save();
+  void OpenSettings();
+  void OpenRange();
+  // Takes the settings a dialog closed with and runs the effect chain.
+  void TakeSettings(const EffectSettings& settings);
+  void RunEffects();
+  void ShowAbout();
+
+  void TogglePlay(bool result);
+  void PlayRange();
+  void StopRange();
+  // Plays frames [start, end) of sound (end 0: to the end); false when the play did not
+  // start.
+  bool StartPlay(const CWaveSound& sound, uint32_t start, uint32_t end);
+  void PlayEnded(uint64_t serial);
+  void SetPlayCaption(int32_t button, bool playing);
+
+  std::string workFolder_;
+  platform::AudioClock* clock_;
+  TonesmithSetup setup_{};
+  std::unique_ptr<CSettingsFile> settingsFile_;
+  std::optional<CWaveSound> source_;
+  std::optional<CWaveSound> result_;
+
+  bool sourcePlaying_ = false;  // the source or its range
+  bool resultPlaying_ = false;
+  bool rangePlaying_ = false;   // the source play came from the range dialog
+  uint64_t playSerial_ = 0;     // tells the current play's notices from an earlier one's
+  std::unique_ptr<CSoundPlayer> player_;
+  std::optional<PlayBuffer> playBuffer_;
+  QPointer<CAreaDlg> rangeDialog_;
+};

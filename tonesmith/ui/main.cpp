@@ -1,0 +1,20 @@
+// Tonesmith: the sound-effect editor. Runs its one window in the folder it was started in.
+
+#include <QApplication>
+
+#include "platform/qt/JapaneseFonts.h"
+#include "platform/qt/QtUi.h"
+#include "tonesmith/ui/TonesmithDlg.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tonesmith"));
+  platform::InstallJapaneseFontSubstitutions();
+
+  platform::QtUi ui;
+  platform::ScopedUi scope(ui);
+  CTonesmithDlg window;
+  ui.SetOwner(&window);
+  window.exec();
+  return 0;
+}
