@@ -24,6 +24,7 @@ constexpr CliCommand COMMANDS[] = {
      "run the output job: the show as a movie or video of the kind the extension names", RunOutputCommand},
     {"preview", "PROJECT OUT.swf [--credit ADDRESS]", "write the preview movie: the scene MP3s as they are",
      RunPreviewCommand},
+    {"swfframe", "IN.swf N OUT.png", "draw frame N (from 0) of a Flash movie into a PNG file", RunSwfFrameCommand},
     {"qr", "TEXT OUT.png [--size PIXELS] [--margin PIXELS]", "draw a text as a QR code (level M) into a PNG file",
      RunQrCommand},
     {"upload", "FILE [--no-wait]", "send a file to the service, show its address, then delete it there",

@@ -3,11 +3,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <mutex>
 
+#include "platform/fonts/FontFiles.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/Ui.h"
 
@@ -55,17 +55,7 @@ std::optional<char32_t> CodePointOf(std::string_view character) {
 
 }  // namespace
 
-std::string CaptionFontPath() {
-  const char* candidates[] = {
-      "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
-      "/usr/share/fonts/truetype/ipafont-gothic/ipagp.ttf",
-  };
-  for (const char* path : candidates) {
-    std::error_code error;
-    if (std::filesystem::exists(path, error)) return path;
-  }
-  return {};
-}
+std::string CaptionFontPath() { return platform::ProportionalGothicFontPath(); }
 
 bool DrawCaption(RasterImage& layer, int32_t stageWidth, int32_t stageHeight, const std::string& text,
                  int32_t x, int32_t y, uint32_t colour) {
