@@ -87,3 +87,15 @@ std::optional<std::string> CurrentFolder() {
   if (error) return std::nullopt;
   return ProgramPath(current.string());
 }
+
+std::optional<std::string> AbsolutePath(std::string_view path) {
+  auto native = NativePath(path);
+  if (!native) return std::nullopt;
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(*native, error);
+  if (error) {
+    ShowGeneralError(GENE_NO_CURRENT_FOLDER);
+    return std::nullopt;
+  }
+  return ProgramPath(absolute.lexically_normal().string());
+}

@@ -30,5 +30,10 @@ bool IsPlainFileName(std::string_view name);
 std::optional<std::string> NativePath(std::string_view path);
 std::optional<std::string> ProgramPath(std::string_view nativePath);
 
+// The path from the root of the file system: a relative path is taken from the current folder
+// ("." and ".." folded away). Nothing when the current folder cannot be read (general error
+// 0x0100000C) or the result cannot be represented.
+std::optional<std::string> AbsolutePath(std::string_view path);
+
 // The current folder as a program path; nothing when it cannot be read or represented.
 std::optional<std::string> CurrentFolder();

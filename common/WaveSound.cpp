@@ -5,6 +5,7 @@
 #include "common/ClassMessage.h"
 #include "common/GeneralError.h"
 #include "common/Memory.h"
+#include "common/WaveChunkRules.h"
 #include "common/WaveSoundSamples.h"
 #include "platform/ui/Ui.h"
 
@@ -13,18 +14,6 @@ namespace {
 constexpr const char* TAG_TEXT_TONESMITH = "不明なタグが検出されました。";
 constexpr const char* TAG_TEXT_FRAMEWEAVER = "不明なタグが検出されました。処理は継続可能です。";
 constexpr const char* DAMAGED_TEXT = "ＷＡＶファイルが壊れています。";
-
-// The format of plain PCM samples of these channels, rate and bits (format tag 1).
-WaveFormat PcmFormat(uint16_t channels, uint32_t sampleRate, uint16_t bitsPerSample) {
-  WaveFormat format;
-  format.format_tag = 1;
-  format.channels = channels;
-  format.sample_rate = sampleRate;
-  format.bits_per_sample = bitsPerSample;
-  format.block_align = static_cast<uint16_t>(channels * bitsPerSample / 8);
-  format.byte_rate = format.block_align * sampleRate;
-  return format;
-}
 
 // "%s [%s]" into a 1024-byte buffer, as the programs format it. A chunk id from a damaged
 // file may hold any bytes: those that are not printable ASCII are shown as "?".
@@ -41,6 +30,17 @@ std::string BracketedMessage(const char* text, const char* tag) {
 }  // namespace
 
 namespace wave_samples {
+
+WaveFormat PcmFormat(uint16_t channels, uint32_t sampleRate, uint16_t bitsPerSample) {
+  WaveFormat format;
+  format.format_tag = WAVE_FORMAT_PCM;
+  format.channels = channels;
+  format.sample_rate = sampleRate;
+  format.bits_per_sample = bitsPerSample;
+  format.block_align = static_cast<uint16_t>(channels * bitsPerSample / 8);
+  format.byte_rate = format.block_align * sampleRate;
+  return format;
+}
 
 std::optional<std::vector<uint8_t>> NewSampleBuffer(uint64_t size) {
   if (size > CWaveSound::MAX_SAMPLE_LENGTH) {
@@ -84,6 +84,8 @@ CWaveSound::CWaveSound(WaveProgram program) : program_(program) {}
 
 void CWaveSound::Install(const WaveFormat& format, std::vector<uint8_t> samples) {
   format_ = format;
+  // Every operation that builds new samples builds PCM, whatever the source's tag said.
+  format_.format_tag = WAVE_FORMAT_PCM;
   samples_ = std::move(samples);
 }
 
@@ -98,7 +100,7 @@ uint32_t CWaveSound::Frames() const {
 }
 
 bool CWaveSound::IsWellFormedPcm() const {
-  return (format_.channels == 1 || format_.channels == 2) &&
+  return format_.format_tag == WAVE_FORMAT_PCM && (format_.channels == 1 || format_.channels == 2) &&
          (format_.bits_per_sample == 8 || format_.bits_per_sample == 16) &&
          format_.block_align == format_.channels * format_.bits_per_sample / 8 &&
          format_.sample_rate > 0;
@@ -130,7 +132,7 @@ bool CWaveSound::CreateSilence(int32_t durationMs, uint16_t channels, uint32_t s
                                uint16_t bitsPerSample) {
   int64_t frames = static_cast<int64_t>(durationMs) * sampleRate / 1000;
   if (frames < 0) frames = 0;
-  WaveFormat format = PcmFormat(channels, sampleRate, bitsPerSample);
+  WaveFormat format = wave_samples::PcmFormat(channels, sampleRate, bitsPerSample);
   auto buffer = wave_samples::NewSampleBuffer(static_cast<uint64_t>(frames) * format.block_align);
   if (!buffer) return false;
   Install(format, std::move(*buffer));
@@ -139,5 +141,5 @@ bool CWaveSound::CreateSilence(int32_t durationMs, uint16_t channels, uint32_t s
 
 void CWaveSound::SetSamples(uint16_t channels, uint32_t sampleRate, uint16_t bitsPerSample,
                             std::vector<uint8_t> samples) {
-  Install(PcmFormat(channels, sampleRate, bitsPerSample), std::move(samples));
+  Install(wave_samples::PcmFormat(channels, sampleRate, bitsPerSample), std::move(samples));
 }

@@ -14,7 +14,7 @@
 
 // The 16-byte PCM "fmt " payload, field for field.
 struct WaveFormat {
-  uint16_t format_tag = 0;       // copied from the file and written back; never tested
+  uint16_t format_tag = 0;       // 1 (PCM), or the file's tag for data kept as the file had it
   uint16_t channels = 0;         // 1 mono, 2 stereo
   uint32_t sample_rate = 0;      // frames per second
   uint32_t byte_rate = 0;        // sample_rate * block_align
@@ -48,7 +48,10 @@ class CWaveSound {
   static CWaveSound CopyRange(const CWaveSound& source, uint32_t startFrame, uint32_t endFrame);
 
   // Reads a WAV file with this sound's program's chunk walk, replacing what the sound held.
-  // True when the "data" chunk was read; otherwise the sound has no samples.
+  // PCM inside WAVE_FORMAT_EXTENSIBLE is PCM; A-law and mu-law are expanded to 16-bit PCM;
+  // other formats keep their tag and bytes, for the caller to refuse. A data chunk whose
+  // size its writer could not know runs to the end of the file. True when the "data" chunk
+  // was read; otherwise the sound has no samples.
   bool Load(const std::string& path);
 
   // Silence of durationMs (frames = duration * rate / 1000, truncated; none when negative),
@@ -81,7 +84,8 @@ class CWaveSound {
 
   // Frameweaver: loads the file and lays it onto this sound from offsetMs on, replacing
   // what was there (no mixing) and cutting what runs past the end. Converts channels, bits
-  // and rate to this sound's first; a mismatch it cannot convert is shown and nothing changes.
+  // and rate to this sound's first; a mismatch it cannot convert, or a file whose samples
+  // are not PCM, is shown and nothing changes.
   void OverlayFile(const std::string& path, int32_t offsetMs);
   // Tonesmith: adds other's samples after this sound's when both are 16-bit mono at the
   // same rate.
@@ -123,8 +127,8 @@ class CWaveSound {
   // Sample length / block align; 0 when the block align is 0.
   uint32_t Frames() const;
   bool HasSamples() const { return !samples_.empty(); }
-  // 1 or 2 channels of 8 or 16 bits with the block align they imply, at a rate above 0:
-  // the formats every operation handles.
+  // PCM of 1 or 2 channels of 8 or 16 bits with the block align they imply, at a rate above
+  // 0: the formats every operation handles.
   bool IsWellFormedPcm() const;
   bool Is16BitMono() const;
 
@@ -139,6 +143,9 @@ class CWaveSound {
 
  private:
   void Install(const WaveFormat& format, std::vector<uint8_t> samples);
+  // A-law or mu-law codes of the loaded format as 16-bit PCM samples; false (no samples,
+  // no-memory message) when the buffer cannot be had.
+  bool InstallExpanded(std::span<const uint8_t> codes);
   void Clear();
   bool Is16Bit(int maxChannels) const;
 

@@ -3,12 +3,18 @@
 
 #include <algorithm>
 
+#include "common/WaveChunkRules.h"
 #include "common/WaveSound.h"
 #include "common/WaveSoundSamples.h"
 
 void CWaveSound::OverlayFile(const std::string& path, int32_t offsetMs) {
   CWaveSound scene(WaveProgram::Frameweaver);
   if (!scene.Load(path)) return;
+  // Samples of another format (compressed, floating point) would be laid on as noise.
+  if (scene.format_.format_tag != WAVE_FORMAT_PCM) {
+    ErrorMsg(3);
+    return;
+  }
 
   if (format_.channels == 2 && scene.format_.channels == 1) {
     scene.ToStereo();

@@ -8,13 +8,17 @@
 
 #include "common/ByteReader.h"
 #include "common/FileUtil.h"
+#include "common/G711.h"
+#include "common/WaveChunkRules.h"
 #include "common/WaveSound.h"
+#include "common/WaveSoundSamples.h"
 
 namespace {
 
 struct Chunk {
   char id[5] = {};       // four characters and a terminator
   uint32_t size = 0;     // payload bytes as declared
+  uint64_t length = 0;   // payload bytes as read
   uint64_t payload = 0;  // offset of the payload
   uint64_t next = 0;     // offset of the following chunk (even, as RIFF pads)
 
@@ -31,10 +35,18 @@ class ChunkWalk {
  public:
   enum class Result { Ok, End, Damaged };
 
-  explicit ChunkWalk(std::span<const uint8_t> file) : file_(file) {}
+  explicit ChunkWalk(std::span<const uint8_t> file) : file_(file) {
+    ByteReader header(file);
+    header.Skip(4);  // "RIFF"
+    riff_size_ = header.LE32();
+  }
+
+  // Frames of the data are whole blocks of this many bytes (from the "fmt " chunk).
+  void SetBlockAlign(uint16_t blockAlign) { block_align_ = blockAlign; }
 
   // Reads the chunk header at the walk's position into current(). End when fewer than 8
-  // bytes remain; Damaged when the declared payload runs past the end of the file.
+  // bytes remain; Damaged when the declared payload runs past the end of the file, except
+  // for "data", whose size may be unknown to a streaming writer.
   Result Read() {
     if (position_ > file_.size() || file_.size() - position_ < 8) return Result::End;
     ByteReader reader(file_.subspan(static_cast<size_t>(position_)));
@@ -42,8 +54,15 @@ class ChunkWalk {
     std::memcpy(current_.id, id.data(), 4);
     current_.size = reader.LE32();
     current_.payload = position_ + 8;
-    current_.next = current_.payload + current_.size + (current_.size & 1u);
-    if (current_.size > file_.size() - current_.payload) return Result::Damaged;
+    if (current_.Is("data")) {
+      current_.length = DataChunkLength(current_.size, current_.payload, file_.size(), riff_size_,
+                                        block_align_);
+    } else if (current_.size > file_.size() - current_.payload) {
+      return Result::Damaged;
+    } else {
+      current_.length = current_.size;
+    }
+    current_.next = current_.payload + current_.length + (current_.length & 1u);
     return Result::Ok;
   }
 
@@ -55,11 +74,13 @@ class ChunkWalk {
 
   const Chunk& current() const { return current_; }
   std::span<const uint8_t> Payload() const {
-    return file_.subspan(static_cast<size_t>(current_.payload), current_.size);
+    return file_.subspan(static_cast<size_t>(current_.payload), static_cast<size_t>(current_.length));
   }
 
  private:
   std::span<const uint8_t> file_;
+  uint32_t riff_size_ = 0;
+  uint16_t block_align_ = 0;
   uint64_t position_ = 12;  // the first chunk follows "RIFF", its size and "WAVE"
   Chunk current_;
 };
@@ -116,12 +137,14 @@ bool CWaveSound::Load(const std::string& path) {
     return false;
   }
   ByteReader fmt(walk.Payload());
-  format_.format_tag = fmt.LE16();
+  fmt.Skip(2);  // the format tag, taken below with what an extensible block says
+  format_.format_tag = SampleFormatTag(walk.Payload());
   format_.channels = fmt.LE16();
   format_.sample_rate = fmt.LE32();
   format_.byte_rate = fmt.LE32();
   format_.block_align = fmt.LE16();
   format_.bits_per_sample = fmt.LE16();
+  walk.SetBlockAlign(format_.block_align);
   if (failed(walk.Step(), "data")) return false;
 
   if (walk.current().Is("fact")) {
@@ -155,6 +178,20 @@ bool CWaveSound::Load(const std::string& path) {
   }
 
   auto payload = walk.Payload();
+  if (IsCompanded(format_.format_tag) && format_.bits_per_sample == 8) return InstallExpanded(payload);
   samples_.assign(payload.begin(), payload.end());
+  return true;
+}
+
+bool CWaveSound::InstallExpanded(std::span<const uint8_t> codes) {
+  auto expanded = wave_samples::NewSampleBuffer(uint64_t{codes.size()} * 2);
+  if (!expanded) {
+    Clear();
+    return false;
+  }
+  for (size_t i = 0; i < codes.size(); ++i) {
+    wave_samples::WriteS16(expanded->data() + 2 * i, ExpandCompanded(format_.format_tag, codes[i]));
+  }
+  Install(wave_samples::PcmFormat(format_.channels, format_.sample_rate, 16), std::move(*expanded));
   return true;
 }

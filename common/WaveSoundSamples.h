@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "common/WaveSound.h"
+
 namespace wave_samples {
 
 inline int16_t ReadS16(const uint8_t* at) {
@@ -63,6 +65,9 @@ inline std::vector<uint8_t> Interleave16(const std::vector<std::vector<int16_t>>
 }  // namespace wave_samples
 
 namespace wave_samples {
+
+// The format of plain PCM samples of these channels, rate and bits (format tag 1).
+WaveFormat PcmFormat(uint16_t channels, uint32_t sampleRate, uint16_t bitsPerSample);
 
 // A zeroed buffer for a new sample block; nothing (and the no-memory message) when it is
 // larger than a WAV file can describe or cannot be had.

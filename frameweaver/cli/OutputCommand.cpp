@@ -18,6 +18,7 @@
 #include "frameweaver/swf/SwfMovie.h"
 #include "platform/process/ProgramSearch.h"
 #include "platform/text/Cp932.h"
+#include "platform/ui/ForwardingUi.h"
 
 namespace {
 
@@ -61,6 +62,20 @@ bool ReadSettings(const std::string& programFolder, FrameweaverSettings& setting
 }
 
 void Say(const char* text) { std::printf("%s\n", platform::Cp932ForDisplay(text).c_str()); }
+
+// Counts the messages that report a problem: every message but the notices.
+class ErrorCountingUi final : public platform::ForwardingUi {
+ public:
+  using ForwardingUi::ForwardingUi;
+  void ShowMessage(const std::string& text, platform::MessageStyle style) override {
+    if (style != platform::MessageStyle::Notice) errors_.fetch_add(1);
+    ForwardingUi::ShowMessage(text, style);
+  }
+  int Errors() const { return errors_.load(); }
+
+ private:
+  std::atomic<int> errors_{0};
+};
 
 }  // namespace
 
@@ -112,8 +127,12 @@ int RunOutputCommand(const CliArgs& args) {
   environment.owner = &owner;
   environment.creditAddress = credit;
 
+  ErrorCountingUi counting(platform::CurrentUi());
   auto previous = std::signal(SIGINT, RequestCancel);
-  RunOutputJob(*project, OutputJobParam{*outputPath, kind, UM_OUTPUT_DONE}, environment);
+  {
+    platform::ScopedUi scope(counting);
+    RunOutputJob(*project, OutputJobParam{*outputPath, kind, UM_OUTPUT_DONE}, environment);
+  }
   std::signal(SIGINT, previous);
 
   // The job's end, handled as the main window handles it once the job has posted it.
@@ -123,6 +142,13 @@ int RunOutputCommand(const CliArgs& args) {
   if (message == UM_OUTPUT_CANCELLED) {
     Say(OUTPUT_CANCELLED_MESSAGE);
     return 2;
+  }
+  // The job goes on past missing pictures and sounds; a file made that way is no success, and
+  // it is not handed to the service either.
+  if (int errors = counting.Errors(); errors > 0) {
+    std::fprintf(stderr, "frameweaver-cli: %d error message%s shown during the output; %s may lack pictures or sounds\n",
+                 errors, errors == 1 ? " was" : "s were", positional[1].c_str());
+    return 1;
   }
   if (auto step = ServerStepOfMessage(message)) {
     TerminalQrDialog window(true);

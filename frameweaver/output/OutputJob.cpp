@@ -33,7 +33,7 @@ void BackUpExisting(const std::string& path) {
   std::string backup = path + ".bak";
   CopyWholeFile(path, backup);
   platform::CurrentUi().ShowMessage("作業ファイルと同名のファイルがあったので" + backup + "でバックアップを作成しました。",
-                                    platform::MessageStyle::Ok);
+                                    platform::MessageStyle::Notice);
 }
 
 // The job's work files in the temp folder.

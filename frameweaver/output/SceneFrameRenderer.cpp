@@ -1,5 +1,6 @@
 #include "frameweaver/output/SceneFrameRenderer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -52,6 +53,17 @@ TransitionPicture PrepareTransitionPicture(const FrameCanvas& canvas, const Scen
   return picture;
 }
 
+// The credit at the caption's full size: the movie's place is worked out for its scaled text,
+// so it moves left and up as far as the drawn address needs to stay on the stage.
+CreditPlace FrameCreditPlace(int32_t stageWidth, int32_t stageHeight, const std::string& credit) {
+  CreditPlace place = ClosingCreditPlace(stageWidth, stageHeight, credit);
+  if (auto ink = MeasureCaption(credit)) {
+    place.x = std::max(std::min(place.x, stageWidth - ink->right), -ink->left);
+    place.y = std::max(std::min(place.y, stageHeight - ink->bottom), -ink->top);
+  }
+  return place;
+}
+
 }  // namespace
 
 std::string FramePrefixOf(const std::string& basePath) { return StripExtension(basePath) + "_"; }
@@ -90,7 +102,7 @@ int RenderSceneFrames(const ProjectData& project, const FrameRenderRequest& requ
     if (i == project.scene_count - 1 && project.scene_count >= CREDIT_MIN_SCENES) {
       // The maker's address replaces the last caption, at the size of a caption.
       const std::string& credit = request.creditAddress;
-      CreditPlace place = ClosingCreditPlace(project.stage_width, project.stage_height, credit);
+      CreditPlace place = FrameCreditPlace(project.stage_width, project.stage_height, credit);
       DrawCaption(canvas.Layer(CAPTION_LAYER), canvas.Width(), canvas.Height(), credit, place.x, place.y,
                   CREDIT_COLOUR);
       captionShown = true;

@@ -92,7 +92,7 @@ bool RunMp3Tool(const char* prompt, const ToolArguments& arguments,
   std::string tool = FixedText(settings.mp3_tool_path);
   if (tool.empty()) {
     platform::Ui& ui = platform::CurrentUi();
-    ui.ShowMessage(prompt, platform::MessageStyle::Ok);
+    ui.ShowMessage(prompt, platform::MessageStyle::Notice);
     auto picked = ui.OpenFileDialog({"", MP3_TOOL_FILTER, ""});
     if (!picked || picked->path.empty()) {
       ui.ShowMessage(NO_SUCH_FILE, platform::MessageStyle::Ok);

@@ -1,44 +1,38 @@
 #pragma once
 // ITU-T G.726 ADPCM at 32 kbit/s (the former G.721) as the MFi writer needs it: the encoder
-// side only, uniform PCM input, 4-bit codes. Written from the computational details of the
-// Recommendation (its block names appear in the comments); every value is the fixed-point
-// quantity the Recommendation names, kept in a plain int.
+// side, uniform PCM input, 4-bit codes. The adaptive quantizer is written from the
+// computational details of the Recommendation; the decoder it runs to follow the
+// reconstruction is G726Decoder.
 
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "frameweaver/phonesound/G726Decoder.h"
 
 class G726Encoder {
  public:
   // The Recommendation's reset state.
   G726Encoder() = default;
 
-  // Encodes one 14-bit linear sample (-8192..8191) into the 4-bit code I (0..15).
+  // Encodes one 14-bit linear sample (-8192..8191) into the 4-bit code I (1..15).
+  //
+  // Near full scale the quantizer's code can take the reconstructed signal past the 14-bit
+  // range, where decoders with 16-bit output (the Recommendation's, ffmpeg's) wrap to the
+  // other end of the range; or leave the predictor so far out that no code on the next
+  // sample can bring it back. Only then is another code sent: the one whose reconstruction
+  // comes nearest to the sample while staying inside the range now and on the next sample,
+  // both in the Recommendation's decoder and in one that rounds its scale factor down. Any
+  // code is a standard one, so the stream stays standard.
   int Encode(int sl);
 
-  // The reconstructed signal SR of the sample just encoded (16-bit two's complement, the
-  // sample's scale), which is what a decoder following the Recommendation outputs.
+  // The reconstructed signal SR of the sample just encoded, as the Recommendation's
+  // decoder gives it (the 14-bit sample's scale).
   int Reconstructed() const { return reconstructed_; }
 
  private:
-  // Scale factors: YU (unlocked, 13 bits) and YL (locked, 19 bits).
-  int yu_ = 544;
-  int yl_ = 34816;
-  // Adaptation speed control: DMS, DML and AP.
-  int dms_ = 0;
-  int dml_ = 0;
-  int ap_ = 0;
-  // Predictor coefficients A1, A2 and B1..B6 (16-bit two's complement, 14 fraction bits).
-  int a_[2] = {0, 0};
-  int b_[6] = {0, 0, 0, 0, 0, 0};
-  // Past quantized differences DQ1..DQ6 and reconstructed signals SR1, SR2 in the
-  // Recommendation's 11-bit floating format (sign, 4-bit exponent, 6-bit mantissa).
-  int dq_[6] = {32, 32, 32, 32, 32, 32};
-  int sr_[2] = {32, 32};
-  // Signs of the past partial reconstructed signals PK1, PK2, and the tone flag TD.
-  int pk_[2] = {0, 0};
-  int td_ = 0;
-
+  G726Decoder standard_{ScaleMixRounding::TowardZero};
+  G726Decoder roundedDown_{ScaleMixRounding::Down};
   int reconstructed_ = 0;
 };
 

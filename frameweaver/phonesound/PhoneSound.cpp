@@ -4,12 +4,13 @@
 #include <cmath>
 #include <new>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "common/ByteReader.h"
 #include "common/FileUtil.h"
 #include "common/PathUtil.h"
-#include "frameweaver/phonesound/G711.h"
+#include "common/G711.h"
 #include "frameweaver/phonesound/PhoneSoundMessages.h"
 #include "platform/ui/Ui.h"
 
@@ -74,6 +75,11 @@ bool PhoneSound::LoadWav(const std::string& path) {
     ShowPhoneSoundMessage("RIFF");
     return false;
   }
+  uint32_t riffSize = WAVE_SIZE_UNKNOWN;
+  if (image.size() - *riff >= 8) {
+    cursor = *riff + 4;
+    riffSize = ReadImage32();
+  }
   if (!FindTag(image, *riff, "WAVE")) {
     ShowPhoneSoundMessage("WAVE");
     return false;
@@ -87,12 +93,13 @@ bool PhoneSound::LoadWav(const std::string& path) {
   }
   cursor = *fmt + 4;
   uint32_t fmtSize = ReadImage32();
+  auto fmtBody = std::span<const uint8_t>(image).subspan(cursor, std::min<size_t>(fmtSize, image.size() - cursor));
   uint8_t block[18] = {};
-  size_t fmtTaken = std::min<size_t>({fmtSize, sizeof(block), image.size() - cursor});
-  std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(cursor), fmtTaken, block);
+  std::copy_n(fmtBody.begin(), std::min(fmtBody.size(), sizeof(block)), block);
   ByteReader fields(block);
   format = PhoneWaveFormat{};
-  format.format_tag = fields.LE16();
+  fields.Skip(2);  // the format tag, taken with what an extensible block says
+  format.format_tag = SampleFormatTag(fmtBody);
   format.channels = fields.LE16();
   format.sample_rate = fields.LE32();
   format.byte_rate = fields.LE32();
@@ -107,9 +114,9 @@ bool PhoneSound::LoadWav(const std::string& path) {
   }
   cursor = *dataTag + 4;
   uint32_t declared = ReadImage32();
-  size_t taken = std::min<size_t>(declared, image.size() - cursor);
+  const auto taken = static_cast<size_t>(DataChunkLength(declared, cursor, image.size(), riffSize, format.block_align));
 
-  bool companded = format.format_tag == WAVE_FORMAT_ALAW || format.format_tag == WAVE_FORMAT_MULAW;
+  const bool companded = IsCompanded(format.format_tag);
   // Without channels or a rate nothing can be converted (and resampling would divide by 0);
   // more than two channels cannot be mixed down to the phones' mono; a rate far below any
   // sound's would make the resampled copy thousands of times the file's size.
@@ -125,9 +132,7 @@ bool PhoneSound::LoadWav(const std::string& path) {
       data.resize(taken);
       for (size_t i = 0; i < taken; ++i) {
         uint8_t byte = image[cursor + i];
-        data[i] = format.format_tag == WAVE_FORMAT_ALAW    ? ExpandALaw(byte)
-                  : format.format_tag == WAVE_FORMAT_MULAW ? ExpandMuLaw(byte)
-                                                           : static_cast<int16_t>((byte - 128) * 256);
+        data[i] = companded ? ExpandCompanded(format.format_tag, byte) : static_cast<int16_t>((byte - 128) * 256);
       }
       data_size = static_cast<uint32_t>(taken * 2);
       format.format_tag = WAVE_FORMAT_PCM;

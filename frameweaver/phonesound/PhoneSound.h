@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/WaveChunkRules.h"
+
 // The WAV format block: the first 18 bytes of the "fmt " chunk, in a 20-byte record.
 struct PhoneWaveFormat {
   uint16_t format_tag = 0;
@@ -20,10 +22,6 @@ struct PhoneWaveFormat {
   uint16_t reserved = 0;
 };
 static_assert(sizeof(PhoneWaveFormat) == 20, "the format record is 20 bytes");
-
-constexpr uint16_t WAVE_FORMAT_PCM = 1;
-constexpr uint16_t WAVE_FORMAT_ALAW = 6;
-constexpr uint16_t WAVE_FORMAT_MULAW = 7;
 
 // The one MFi profile the writer knows: mono, G.721 ADPCM, 8000 Hz, for the handsets
 // "SH252i, SH505iS, SH506iC, SH900i,SH901iC".
@@ -38,8 +36,10 @@ class PhoneSound {
   PhoneSound(const PhoneSound&) = delete;
   PhoneSound& operator=(const PhoneSound&) = delete;
 
-  // Reads a WAV file whole and finds its "RIFF", "WAVE", "fmt " and "data" tags. PCM is
-  // taken as it is (8-bit PCM widened to 16 bits); A-law and mu-law are expanded to 16 bits.
+  // Reads a WAV file whole and finds its "RIFF", "WAVE", "fmt " and "data" tags. PCM, also
+  // inside WAVE_FORMAT_EXTENSIBLE, is taken as it is (8-bit PCM widened to 16 bits); A-law
+  // and mu-law are expanded to 16 bits. A data size its writer could not know (a streamed
+  // WAV) runs to the end of the file.
   bool LoadWav(const std::string& path);
 
   // 16-bit data only (other data is left alone): mono to stereo duplicates each sample,

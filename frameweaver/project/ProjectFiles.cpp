@@ -167,7 +167,11 @@ bool ReadPackedProjectScenes(const std::string& path, ProjectData& project) {
   return true;
 }
 
-bool UnpackProject(const std::string& path, const std::string& folder, ProjectData& project) {
+bool UnpackProject(const std::string& path, const std::string& givenFolder, ProjectData& project) {
+  // The scenes keep full paths, so that the project works from any current folder.
+  auto absoluteFolder = AbsolutePath(givenFolder);
+  if (!absoluteFolder) return false;
+  const std::string& folder = *absoluteFolder;
   PackedFile packed;
   if (!ReadPackedFile(path, packed)) return false;
   ProjectData& loaded = *packed.project;

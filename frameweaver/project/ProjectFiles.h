@@ -18,7 +18,8 @@ bool SavePackedProject(const std::string& path, const ProjectData& project);
 bool LoadPackedProject(const std::string& path, const std::string& programFolder, ProjectData& project);
 
 // Extracts the pictures and sounds into folder and loads the project with its scenes
-// pointing there. Nothing is extracted from a damaged file.
+// pointing there by full paths (a relative folder is taken from the current folder). Nothing
+// is extracted from a damaged file.
 bool UnpackProject(const std::string& path, const std::string& folder, ProjectData& project);
 
 // The project of a packed file as it is stored (bare file names), without extracting.

@@ -39,18 +39,6 @@ std::optional<JpegBytes> BackgroundStage(int32_t stageWidth, int32_t stageHeight
   return EncodeImage(stage);
 }
 
-// Fit mode 2: the picture's own bytes, when they are a JPEG whose size can be read.
-std::optional<JpegBytes> PictureAsItIs(const std::string& picture) {
-  std::vector<uint8_t> file;
-  if (!ReadWholeFile(picture, file)) return std::nullopt;
-  auto size = platform::ReadImageSize(file);
-  if (platform::SniffImageFormat(file) != platform::ImageFormat::Jpeg || !size) {
-    ShowPictureNotLoaded(picture);
-    return std::nullopt;
-  }
-  return JpegBytes{std::move(file), size->width, size->height};
-}
-
 std::optional<JpegBytes> FittedPicture(const std::string& picture, int32_t fitMode, int32_t stageWidth,
                                        int32_t stageHeight, uint32_t background) {
   RasterImage image;
@@ -59,11 +47,30 @@ std::optional<JpegBytes> FittedPicture(const std::string& picture, int32_t fitMo
   return EncodeImage(image);
 }
 
+// Fit mode 2: the picture's own bytes, when they are a JPEG whose size can be read. A CMYK
+// photo is encoded again in RGB at its own size, since players show only RGB JPEGs.
+std::optional<JpegBytes> PictureAsItIs(const std::string& picture, int32_t stageWidth, int32_t stageHeight,
+                                       uint32_t background) {
+  std::vector<uint8_t> file;
+  if (!ReadWholeFile(picture, file)) return std::nullopt;
+  auto size = platform::ReadImageSize(file);
+  if (platform::SniffImageFormat(file) != platform::ImageFormat::Jpeg || !size) {
+    ShowPictureNotLoaded(picture);
+    return std::nullopt;
+  }
+  if (platform::IsCmykJpeg(file)) return FittedPicture(picture, 2, stageWidth, stageHeight, background);
+  return JpegBytes{std::move(file), size->width, size->height};
+}
+
 }  // namespace
+
+bool IsJpegExtension(const std::string& lowerExtension) {
+  return lowerExtension == "jpg" || lowerExtension == "jpeg" || lowerExtension == "jpe";
+}
 
 bool LoadPicture(RasterImage& image, const std::string& path) {
   image = RasterImage();
-  if (LowerExtension(path) != "jpg") {
+  if (!IsJpegExtension(LowerExtension(path))) {
     if (image.LoadBmp(path)) return true;
     if (FileExists(path)) ShowPictureNotLoaded(path);
     return false;
@@ -82,7 +89,7 @@ bool LoadPicture(RasterImage& image, const std::string& path) {
 }
 
 bool SaveJpeg(const RasterImage& image, const std::string& target) {
-  if (LowerExtension(target) != "jpg") return false;
+  if (!IsJpegExtension(LowerExtension(target))) return false;
   auto bytes = platform::EncodeJpeg(image.pixels, image.width, image.height, JPEG_QUALITY);
   return bytes && WriteWholeFile(target, *bytes);
 }
@@ -101,7 +108,7 @@ void FitToStage(RasterImage& image, int32_t fitMode, int32_t stageWidth, int32_t
 
 std::optional<PreparedJpeg> PrepareJpeg(const std::string& picture, int32_t fitMode, int32_t stageWidth,
                                         int32_t stageHeight, uint32_t background, const std::string& tempFolder) {
-  std::optional<JpegBytes> jpeg = fitMode == 2 ? PictureAsItIs(picture)
+  std::optional<JpegBytes> jpeg = fitMode == 2 ? PictureAsItIs(picture, stageWidth, stageHeight, background)
                                                : FittedPicture(picture, fitMode, stageWidth, stageHeight, background);
   if (!jpeg) jpeg = BackgroundStage(stageWidth, stageHeight, background);
   if (!jpeg) return std::nullopt;

@@ -15,14 +15,17 @@ constexpr const char* PICTURE_UNREADABLE_MESSAGE = "画像ファイルを読み�
 constexpr const char* PICTURE_NOT_LOADED_MESSAGE =
     "画像ファイルを読み込めませんでした。背景色の画像を代わりに使います。";
 
-// ".jpg" pictures (by the lower-case extension) go through the image library, every other
+// The names of JPEG files: "jpg", "jpeg" and "jpe" (lower case, without the dot).
+bool IsJpegExtension(const std::string& lowerExtension);
+
+// JPEG pictures (by the lower-case extension) go through the image library, every other
 // name is read as a 24-bit BMP. A picture that is there but cannot be decoded shows its path
 // and PICTURE_NOT_LOADED_MESSAGE; a file that cannot be read shows the file messages. The
 // image is empty (0 x 0) after a failure.
 bool LoadPicture(RasterImage& image, const std::string& path);
 
-// Writes the image as a quality-100 JPEG when the target's lower-case extension is "jpg";
-// any other target writes nothing and reports nothing.
+// Writes the image as a quality-100 JPEG when the target's extension names a JPEG; any other
+// target writes nothing and reports nothing.
 bool SaveJpeg(const RasterImage& image, const std::string& target);
 
 // fitMode 0 covers the stage (the overflow is cut), 1 shows the whole picture on background,
@@ -38,7 +41,7 @@ struct PreparedJpeg {
 };
 
 // Makes the stage-ready JPEG of a picture: fit mode 2 copies the picture file unchanged (it
-// must be a JPEG), other modes load, fit and encode it. The file is picture + ".tmp.jpg"
+// must be a JPEG; a CMYK one is encoded again in RGB), other modes load, fit and encode it. The file is picture + ".tmp.jpg"
 // when that name is free and the picture's folder writable, otherwise a new file in
 // tempFolder (created when missing); no existing file is ever replaced. A picture that
 // cannot be used gives a stage of the background colour (after its message). Nothing when

@@ -1,6 +1,7 @@
 #include "frameweaver/ui/FrameweaverDlg.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -30,19 +31,32 @@
 #include "frameweaver/server/ServerSteps.h"
 #include "frameweaver/swf/PicturePreparation.h"
 #include "frameweaver/swf/PreviewBuilder.h"
+#include "frameweaver/project/OutputSettings.h"
+#include "frameweaver/ui/EnvironmentDialog.h"
 #include "frameweaver/ui/MainWindowLayout.h"
+#include "frameweaver/ui/MaterialLibraryDialog.h"
+#include "frameweaver/ui/OutputSettingsDialog.h"
 #include "frameweaver/ui/QrDialog.h"
 #include "frameweaver/ui/SwfPlayerWidget.h"
 #include "frameweaver/ui/TonesmithLauncher.h"
 #include "frameweaver/ui/UploadDialog.h"
 #include "frameweaver/ui/WindowMessageEvent.h"
+#include "frameweaver/ui/WizardDialog.h"
 #include "platform/qt/QtText.h"
 #include "platform/ui/Ui.h"
 
 namespace {
 
-// Private event of the preview builder: a movie is ready (value = its generation).
-constexpr uint32_t PREVIEW_READY = WM_APP + 200;
+// The preview builder's notice that a movie is ready, posted from its thread.
+class PreviewReadyEvent final : public QEvent {
+ public:
+  static constexpr QEvent::Type TYPE = static_cast<QEvent::Type>(QEvent::User + 101);
+  explicit PreviewReadyEvent(uint64_t generation) : QEvent(TYPE), generation_(generation) {}
+  uint64_t Generation() const { return generation_; }
+
+ private:
+  uint64_t generation_;
+};
 // Typing is gathered this long before a rebuild starts.
 constexpr int PREVIEW_DELAY_MS = 120;
 constexpr int POSITION_PERIOD_MS = 200;
@@ -122,7 +136,7 @@ CFrameweaverDlg::CFrameweaverDlg(std::string programFolder, QWidget* parent)
   environment_.cancel = &cancel_;
   environment_.owner = this;
   previewBuilder_ = std::make_unique<PreviewBuilder>([this](uint64_t generation, bool ok) {
-    if (ok) WindowMessageEvent::Post(this, PREVIEW_READY, generation);
+    if (ok) QCoreApplication::postEvent(this, new PreviewReadyEvent(generation));
   });
   previewDelay_ = new QTimer(this);
   previewDelay_->setSingleShot(true);
@@ -134,16 +148,17 @@ CFrameweaverDlg::CFrameweaverDlg(std::string programFolder, QWidget* parent)
   if (FileExists(work)) {
     LoadLocalProject(work, *project_);
     RebuildPreview();
+    FitPreview();
+  } else {
+    RunOutputSettings();
   }
-  // The output settings dialog of a first start belongs here; it is not part of this window.
-  FitPreview();
 
   editor_->ShowNewScene();
   editor_->RefreshSceneList(project_->scene_count);
   editor_->Fields().captionX = "0";
   editor_->Fields().captionY = "0";
   FieldsChanged();
-  if (!settingsExisted) WindowMessageEvent::Post(this, UM_OPEN_WIZARD);
+  if (!settingsExisted) PostWindowMessage(this, UM_OPEN_WIZARD);
   PlaceControls();
   ConnectFields();
 
@@ -306,7 +321,7 @@ void CFrameweaverDlg::ShowPicture(const std::string& imageFile) {
   pictureBox_.RedrawAll();
 }
 
-void CFrameweaverDlg::PostInsertScene() { WindowMessageEvent::Post(this, UM_INSERT_SCENE); }
+void CFrameweaverDlg::PostInsertScene() { PostWindowMessage(this, UM_INSERT_SCENE); }
 
 void CFrameweaverDlg::RebuildPreview() {
   ++requestedPreview_;
@@ -398,12 +413,13 @@ void CFrameweaverDlg::RunCommand(int32_t index) {
     case CMD_QUIT: QTimer::singleShot(500, this, [this] { done(QDialog::Accepted); }); break;
     case CMD_OUTPUT: StartOutput(); break;
     case CMD_ADD_SCENE: editor_->BeginInsertScene(); break;
+    case CMD_OUTPUT_SETTINGS: RunOutputSettings(); break;
     case CMD_NEW_PROJECT:
       project_->scene_count = 0;
-      FitPreview();
+      RunOutputSettings();
       editor_->ShowNewScene();
       editor_->RefreshSceneList(0);
-      RebuildPreview();
+      OpenWizard();
       break;
     case CMD_SAVE_PROJECT: SaveProject(); break;
     case CMD_DELETE_SCENE: editor_->DeleteScene(); break;
@@ -420,12 +436,33 @@ void CFrameweaverDlg::RunCommand(int32_t index) {
     case CMD_CAPTION_COLOUR:
       editor_->SetCaptionColour(platform::CurrentUi().ChooseColour(0).value_or(0));
       break;
+    case CMD_MATERIAL_LIBRARY: {
+      std::string name = CMaterialLibraryDialog::Run(programFolder_, this);
+      if (!name.empty()) OpenDroppedFile(JoinPath(JoinPath(programFolder_, "Library"), name));
+      break;
+    }
+    case CMD_ENVIRONMENT: CEnvironmentDialog::Run(settings_, this); break;
     case CMD_UPLOAD: StartUpload(); break;
+    case CMD_WIZARD: OpenWizard(); break;
     case CMD_START_TONESMITH: StartTonesmith(programFolder_); break;
     case CMD_PLAY_STOP: TogglePlay(); break;
     case CMD_UNDO: editor_->Undo(); break;
-    default: break;  // the dialogs of the settings, the library and the wizard are not here yet
+    default: break;
   }
+}
+
+void CFrameweaverDlg::RunOutputSettings() {
+  if (auto chosen = COutputSettingsDialog::Run(OutputSettingsOf(*project_), this)) {
+    ApplyOutputSettings(*project_, *chosen);
+  }
+  FitPreview();
+  ShowTitle();
+  RebuildPreview();
+}
+
+void CFrameweaverDlg::OpenWizard() {
+  CWizardDialog wizard(*project_, this, programFolder_, this);
+  wizard.exec();
 }
 
 void CFrameweaverDlg::TogglePlay() {
@@ -582,7 +619,7 @@ void CFrameweaverDlg::StartJob(const OutputJobParam& param) {
   job_->Start(*project_, param, environment_);
 }
 
-void CFrameweaverDlg::PostMessage(uint32_t message) { WindowMessageEvent::Post(this, message); }
+void CFrameweaverDlg::PostMessage(uint32_t message) { PostWindowMessage(this, static_cast<WindowMessage>(message)); }
 
 void CFrameweaverDlg::SetServerPath(const std::string& path) {
   std::lock_guard lock(serverPathMutex_);
@@ -597,16 +634,17 @@ void CFrameweaverDlg::ShowQrDialog(const std::string& address, uint32_t size) {
 void CFrameweaverDlg::PostOutputDone() { PostMessage(UM_OUTPUT_DONE); }
 
 void CFrameweaverDlg::customEvent(QEvent* event) {
-  if (event->type() != WindowMessageEvent::EventType()) return QDialog::customEvent(event);
-  auto* posted = static_cast<WindowMessageEvent*>(event);
-  if (posted->Message() == PREVIEW_READY) {
-    ShowBuiltPreview(posted->Value());
+  if (event->type() == PreviewReadyEvent::TYPE) {
+    ShowBuiltPreview(static_cast<PreviewReadyEvent*>(event)->Generation());
+  } else if (event->type() == WindowMessageEvent::TYPE) {
+    auto* posted = static_cast<WindowMessageEvent*>(event);
+    HandleMessage(posted->Message(), posted->Source());
   } else {
-    HandleMessage(posted->Message());
+    QDialog::customEvent(event);
   }
 }
 
-void CFrameweaverDlg::HandleMessage(uint32_t message) {
+void CFrameweaverDlg::HandleMessage(uint32_t message, QObject* source) {
   switch (message) {
     case UM_INSERT_SCENE: editor_->InsertScene(); break;
     case UM_OUTPUT_DONE:
@@ -624,8 +662,11 @@ void CFrameweaverDlg::HandleMessage(uint32_t message) {
       editor_->RefreshSceneList(editor_->Selection());
       RebuildPreview();
       break;
-    case UM_WIZARD_UNDO: editor_->Undo(); break;
-    case UM_OPEN_WIZARD: break;  // the wizard is not part of this window yet
+    case UM_WIZARD_UNDO:
+      editor_->Undo();
+      PostWindowMessage(source, UM_WIZARD_UNDONE);
+      break;
+    case UM_OPEN_WIZARD: OpenWizard(); break;
     default: RunServerMessage(message); break;
   }
 }

@@ -98,7 +98,7 @@ class CFrameweaverDlg final : public QDialog,
   void FitPreview();
   void StartPreviewBuild();
   void ShowBuiltPreview(uint64_t generation);
-  void HandleMessage(uint32_t message);
+  void HandleMessage(uint32_t message, QObject* source);
   void RunServerMessage(uint32_t message);
 
   void ChoosePicture();
@@ -110,6 +110,8 @@ class CFrameweaverDlg final : public QDialog,
   void SaveProject();
   void OpenProject();
   void ProjectReplaced();
+  void RunOutputSettings();
+  void OpenWizard();
   void TogglePlay();
   void OpenHelp();
 

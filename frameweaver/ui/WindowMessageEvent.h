@@ -1,29 +1,28 @@
 #pragma once
-// A posted window message (UM_*) carried as a Qt event to the window's own thread.
+// A private window message carried as a Qt custom event: the dialogs post them to the main
+// window (and the main window answers the wizard) through the event queue, never by a call.
 
-#include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 
-#include <cstdint>
+#include "frameweaver/project/WindowMessages.h"
 
-class WindowMessageEvent final : public QEvent {
+class WindowMessageEvent : public QEvent {
  public:
-  static QEvent::Type EventType() {
-    static const int type = QEvent::registerEventType();
-    return static_cast<QEvent::Type>(type);
-  }
-  explicit WindowMessageEvent(uint32_t message, uint64_t value = 0)
-      : QEvent(EventType()), message_(message), value_(value) {}
+  static constexpr QEvent::Type TYPE = static_cast<QEvent::Type>(QEvent::User + 100);
 
-  uint32_t Message() const { return message_; }
-  uint64_t Value() const { return value_; }
+  // source stands for the window handle of wParam: the window that wants the answer.
+  WindowMessageEvent(WindowMessage message, QObject* source)
+      : QEvent(TYPE), message_(message), source_(source) {}
 
-  // Safe from any thread; the receiver handles it after the events already waiting.
-  static void Post(QObject* receiver, uint32_t message, uint64_t value = 0) {
-    QCoreApplication::postEvent(receiver, new WindowMessageEvent(message, value));
-  }
+  WindowMessage Message() const { return message_; }
+  QObject* Source() const { return source_; }
 
  private:
-  uint32_t message_;
-  uint64_t value_;
+  WindowMessage message_;
+  QPointer<QObject> source_;
 };
+
+// Queues the message behind the events already waiting for the target; a null target is
+// ignored.
+void PostWindowMessage(QObject* target, WindowMessage message, QObject* source = nullptr);

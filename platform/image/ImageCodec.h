@@ -35,11 +35,15 @@ constexpr int64_t MAX_IMAGE_PIXELS = int64_t{1} << 27;
 ImageFormat SniffImageFormat(std::span<const uint8_t> file);
 
 // Decodes the file image by its signature. A JPEG that ends before its last scan, a GIF
-// without an image, a BMP in a compressed form, a CMYK JPEG: nothing. Transparent pixels of
-// PNG and GIF images come out white.
+// without an image, a BMP in a compressed form: nothing. CMYK and YCCK JPEGs come out as RGB
+// (with an Adobe marker their samples count as inverted, as Adobe's programs write them).
+// Transparent pixels of PNG and GIF images come out white.
 std::optional<PixelImage> DecodeImage(std::span<const uint8_t> file, std::string* why = nullptr);
 
 std::optional<PixelImage> DecodeJpeg(std::span<const uint8_t> file, std::string* why = nullptr);
+// A readable JPEG of four colour components (CMYK or YCCK), which players that show JPEG
+// files as they are do not take.
+bool IsCmykJpeg(std::span<const uint8_t> file);
 std::optional<PixelImage> DecodePng(std::span<const uint8_t> file, std::string* why = nullptr);
 std::optional<PixelImage> DecodeGif(std::span<const uint8_t> file, std::string* why = nullptr);
 // 1, 4, 8, 16, 24 and 32 bits per pixel, uncompressed or with bit-field masks, bottom-up or

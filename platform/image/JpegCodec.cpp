@@ -54,7 +54,22 @@ struct DecodeJob {
   bool headerOnly;
   PixelImage* image;
   bool tooLarge;
+  bool cmyk;           // four colour components, CMYK or YCCK
+  bool invertedCmyk;   // stored as Adobe's programs store it: 255 is no ink
 };
+
+// The library gives CMYK (YCCK undone) but no RGB from it: each colour is the light its ink
+// and the black ink leave of white.
+void CmykToColorref(std::span<uint32_t> pixels, bool inverted) {
+  for (uint32_t& pixel : pixels) {
+    uint8_t samples[4];
+    std::memcpy(samples, &pixel, sizeof samples);  // C, M, Y, K in memory order
+    uint32_t light[4];
+    for (int i = 0; i < 4; ++i) light[i] = inverted ? samples[i] : 255u - samples[i];
+    auto channel = [&](uint32_t c) { return (c * light[3] + 127) / 255; };
+    pixel = image_detail::Colorref(channel(light[0]), channel(light[1]), channel(light[2]));
+  }
+}
 
 bool RunDecompress(jpeg_decompress_struct* info, JpegErrorManager* errors, DecodeJob* job) {
   if (setjmp(errors->jump)) return false;
@@ -63,12 +78,15 @@ bool RunDecompress(jpeg_decompress_struct* info, JpegErrorManager* errors, Decod
   jpeg_read_header(info, TRUE);
   job->image->width = static_cast<int32_t>(info->image_width);
   job->image->height = static_cast<int32_t>(info->image_height);
+  job->cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
+  job->invertedCmyk = job->cmyk && info->saw_Adobe_marker;
   if (job->headerOnly) return true;
   if (!image_detail::SizeAllowed(info->image_width, info->image_height)) {
     job->tooLarge = true;
     return false;
   }
-  info->out_color_space = image_detail::LITTLE_ENDIAN_HOST ? JCS_EXT_RGBX : JCS_EXT_XBGR;
+  // Four bytes a pixel either way, so CMYK rows land in the same buffer.
+  info->out_color_space = job->cmyk ? JCS_CMYK : image_detail::LITTLE_ENDIAN_HOST ? JCS_EXT_RGBX : JCS_EXT_XBGR;
   jpeg_start_decompress(info);
   job->image->pixels.resize(static_cast<size_t>(info->output_width) * info->output_height);
   uint32_t* first = job->image->pixels.data();
@@ -91,7 +109,12 @@ class DecompressGuard {
   jpeg_decompress_struct& info_;
 };
 
-std::optional<PixelImage> Decompress(std::span<const uint8_t> file, bool headerOnly, std::string* why) {
+struct DecodedJpeg {
+  PixelImage image;
+  bool cmyk = false;
+};
+
+std::optional<DecodedJpeg> Decompress(std::span<const uint8_t> file, bool headerOnly, std::string* why) {
   PixelImage image;
   JpegErrorManager errors;
   InstallErrorManager(errors);
@@ -99,7 +122,7 @@ std::optional<PixelImage> Decompress(std::span<const uint8_t> file, bool headerO
   std::memset(&info, 0, sizeof info);
   info.err = &errors.base;
   DecompressGuard guard(info);
-  DecodeJob job{file, headerOnly, &image, false};
+  DecodeJob job{file, headerOnly, &image, false, false, false};
   bool decoded = false;
   try {
     decoded = RunDecompress(&info, &errors, &job);
@@ -115,9 +138,13 @@ std::optional<PixelImage> Decompress(std::span<const uint8_t> file, bool headerO
     Fail(why, "the JPEG file ends early");
     return std::nullopt;
   }
-  // The fourth byte of each pixel is whatever the library left there.
-  for (uint32_t& pixel : image.pixels) pixel &= 0x00FFFFFF;
-  return image;
+  if (job.cmyk) {
+    CmykToColorref(image.pixels, job.invertedCmyk);
+  } else {
+    // The fourth byte of each pixel is whatever the library left there.
+    for (uint32_t& pixel : image.pixels) pixel &= 0x00FFFFFF;
+  }
+  return DecodedJpeg{std::move(image), job.cmyk};
 }
 
 struct EncodeJob {
@@ -168,13 +195,20 @@ class CompressGuard {
 }  // namespace
 
 std::optional<PixelImage> DecodeJpeg(std::span<const uint8_t> file, std::string* why) {
-  return Decompress(file, false, why);
+  auto decoded = Decompress(file, false, why);
+  if (!decoded) return std::nullopt;
+  return std::move(decoded->image);
 }
 
 std::optional<ImageSize> ReadJpegSize(std::span<const uint8_t> file) {
   auto header = Decompress(file, true, nullptr);
   if (!header) return std::nullopt;
-  return ImageSize{header->width, header->height};
+  return ImageSize{header->image.width, header->image.height};
+}
+
+bool IsCmykJpeg(std::span<const uint8_t> file) {
+  auto header = Decompress(file, true, nullptr);
+  return header && header->cmyk;
 }
 
 std::optional<std::vector<uint8_t>> EncodeJpeg(std::span<const uint32_t> pixels, int32_t width,

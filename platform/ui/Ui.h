@@ -12,6 +12,7 @@ namespace platform {
 enum class MessageStyle {
   Ok,           // a plain box with an OK button
   SystemModal,  // the same, kept on top of every window (general errors)
+  Notice,       // a plain box that reports no problem (a backup made, what to pick next)
 };
 
 // A file dialog as the programs describe it. The filter is "label|pattern|label|pattern|".

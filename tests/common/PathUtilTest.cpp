@@ -26,6 +26,14 @@ TEST(PathUtil, FolderOfCutsAtTheLastRealSeparator) {
   EXPECT_EQ(FolderOf("plain"), CurrentFolder());
 }
 
+TEST(PathUtil, AbsolutePathsStartFromTheRootWhateverTheyWereGiven) {
+  std::string here = CurrentFolder().value();
+  EXPECT_EQ(AbsolutePath("/a/b/表"), std::optional<std::string>("/a/b/表"));
+  EXPECT_EQ(AbsolutePath("/a/./b/../c"), std::optional<std::string>("/a/c"));
+  EXPECT_EQ(AbsolutePath("rel/表"), JoinPath(here, "rel/表"));
+  EXPECT_EQ(AbsolutePath("./rel/../other"), JoinPath(here, "other"));
+}
+
 TEST(PathUtil, ExtensionsCutAtTheLastDot) {
   EXPECT_EQ(StripExtension("/a/b.c/d.jpg"), "/a/b.c/d");
   EXPECT_EQ(StripExtension("/a.dir/file"), "/a");  // the dot of a folder name counts too

@@ -2,6 +2,7 @@
 // Small WAV fixtures for the sound tests: RIFF files built chunk by chunk (including broken
 // ones), generated tones, and measurements that do not share code with what they measure.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -30,14 +31,19 @@ class RiffBuilder {
     return *this;
   }
   RiffBuilder& Fmt(uint16_t channels, uint32_t rate, uint16_t bits, size_t extraBytes = 0) {
+    return FmtOf(1, channels, rate, bits, std::vector<uint8_t>(extraBytes, 0));
+  }
+  // A "fmt " chunk of any format tag, with these bytes after the first 16.
+  RiffBuilder& FmtOf(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits,
+                     const std::vector<uint8_t>& extra = {}) {
     ByteWriter fmt;
-    fmt.LE16(1);
+    fmt.LE16(tag);
     fmt.LE16(channels);
     fmt.LE32(rate);
     fmt.LE32(rate * channels * bits / 8);
     fmt.LE16(static_cast<uint16_t>(channels * bits / 8));
     fmt.LE16(bits);
-    fmt.Zeros(extraBytes);
+    fmt.Bytes(extra);
     return Chunk("fmt ", fmt.Take());
   }
   RiffBuilder& Raw(const std::vector<uint8_t>& bytes) {
@@ -56,6 +62,58 @@ class RiffBuilder {
  private:
   ByteWriter body_;
 };
+
+// The 24 bytes that follow the PCM fields in a WAVE_FORMAT_EXTENSIBLE "fmt " chunk: cbSize,
+// valid bits, channel mask and the sub-format GUID that carries subFormatTag.
+inline std::vector<uint8_t> ExtensibleExtra(uint16_t subFormatTag, uint16_t validBits) {
+  ByteWriter extra;
+  extra.LE16(22);         // cbSize
+  extra.LE16(validBits);  // wValidBitsPerSample
+  extra.LE32(0);          // dwChannelMask
+  extra.LE16(subFormatTag);
+  extra.Bytes(std::vector<uint8_t>{0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA,
+                                   0x00, 0x38, 0x9B, 0x71});  // xxxx0000-0000-0010-8000-00AA00389B71
+  return extra.Take();
+}
+
+// WAV files (16-bit stereo, 3 frames) whose data size their writer could not know, beside
+// ones whose size holds, and the sample bytes a reader takes from each.
+struct StreamedDataCase {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> samples;
+};
+inline std::vector<StreamedDataCase> StreamedDataCases() {
+  const std::vector<uint8_t> frames = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  auto file = [&](uint32_t dataSize, const std::vector<uint8_t>& after = {}) {
+    RiffBuilder riff;
+    riff.Fmt(2, 8000, 16).ChunkWithSize("data", dataSize, frames).Raw(after);
+    return riff.Bytes();
+  };
+  auto withRiffSize = [](std::vector<uint8_t> bytes, uint32_t size) {
+    for (size_t i = 0; i < 4; ++i) bytes[4 + i] = static_cast<uint8_t>(size >> (8 * i));
+    return bytes;
+  };
+  auto cut = [](std::vector<uint8_t> bytes, size_t size) {
+    bytes.resize(size);
+    return bytes;
+  };
+  auto first = [&](size_t count) {
+    return std::vector<uint8_t>(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(count));
+  };
+  const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 2, 0, 0, 0, 9, 9};
+  return {
+      {"0xFFFFFFFF, as ffmpeg writes to a pipe", withRiffSize(file(0xFFFFFFFF), 0xFFFFFFFF), frames},
+      {"past the end", file(0x7FFFF000), frames},
+      {"past the end, half a frame over", file(0xFFFFFFFE, {13, 14}), frames},
+      {"a file cut inside its data", cut(file(12), 44 + 7), first(4)},
+      {"0 with the RIFF size unknown", withRiffSize(file(0), 0xFFFFFFFF), frames},
+      {"0 with the RIFF size ending at the data", withRiffSize(file(0), 36), frames},
+      {"a size the file holds", file(8), first(8)},
+      {"0 before a chunk the RIFF size covers",
+       RiffBuilder().Fmt(2, 8000, 16).Chunk("data", {}).Raw(list).Bytes(), {}},
+  };
+}
 
 inline std::vector<uint8_t> Le16Bytes(const std::vector<int16_t>& samples) {
   std::vector<uint8_t> out;
@@ -136,6 +194,20 @@ inline double ZeroCrossingFrequency(const std::vector<int16_t>& s, size_t begin,
   }
   if (count < 2) return 0;
   return static_cast<double>(count - 1) * rate / static_cast<double>(last - first);
+}
+
+// Signal-to-noise ratio in dB of samples against their reference, over their common length
+// after skipping the first samples (a coder's start-up).
+inline double SnrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& samples,
+                    size_t skip = 0) {
+  size_t n = std::min(reference.size(), samples.size());
+  double signal = 0, noise = 0;
+  for (size_t i = skip; i < n; ++i) {
+    double error = static_cast<double>(samples[i]) - reference[i];
+    signal += static_cast<double>(reference[i]) * reference[i];
+    noise += error * error;
+  }
+  return noise == 0 ? 999 : 10 * std::log10(signal / noise);
 }
 
 inline double Rms(const std::vector<int16_t>& s, size_t begin, size_t end) {

@@ -233,6 +233,8 @@ TEST_F(WaveOverlayTest, OverlaysThatCannotBeDoneLeaveTheTrackUnchanged) {
   dir_.Write("mono.wav", RiffBuilder().Fmt(1, 44100, 16).Chunk("data", Le16Bytes(std::vector<int16_t>(100, 5))).Bytes());
   dir_.Write("three.wav", RiffBuilder().Fmt(3, 44100, 16).Chunk("data", std::vector<uint8_t>(60, 5)).Bytes());
   dir_.Write("twelve.wav", RiffBuilder().Fmt(1, 44100, 12).Chunk("data", std::vector<uint8_t>(60, 5)).Bytes());
+  // Compressed data in the track's own shape was laid on as noise.
+  dir_.Write("adpcm.wav", RiffBuilder().FmtOf(2, 2, 44100, 16).Chunk("data", std::vector<uint8_t>(60, 5)).Bytes());
   const CWaveSound untouched = Track();
   struct Case {
     const char* name;
@@ -246,6 +248,7 @@ TEST_F(WaveOverlayTest, OverlaysThatCannotBeDoneLeaveTheTrackUnchanged) {
       {"before the start", "mono.wav", -100, {}},
       {"three channels", "three.wav", 0, {"フォーマットが違う音声ファイルを処理しようとしました。"}},
       {"12 bits", "twelve.wav", 0, {"フォーマットが違う音声ファイルを処理しようとしました。"}},
+      {"not PCM", "adpcm.wav", 0, {"フォーマットが違う音声ファイルを処理しようとしました。"}},
       {"missing file", "none.wav", 0, {"ファイルが見つかりませんでした。"}},
   };
   for (const Case& c : cases) {

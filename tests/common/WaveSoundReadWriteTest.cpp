@@ -132,13 +132,10 @@ TEST_F(WaveSoundReadWriteTest, BrokenAndHostileFilesFailCleanlyWithAMessage) {
        "fact", nullptr},
       {"no data chunk", RiffBuilder().Fmt(1, 8000, 16).Bytes(), nullptr, "data"},
       {"fmt runs past the end", Cut(good, 30), nullptr, "fmt "},
-      {"data runs past the end", Cut(good, good.size() - 1), nullptr, "data"},
       {"data header cut", Cut(good, 40), nullptr, "data"},
       {"chunk size 0xFFFFFFFF",
        RiffBuilder().Fmt(1, 8000, 16).ChunkWithSize("LIST", 0xFFFFFFFF, {1, 2}).Chunk("data", SAMPLES).Bytes(),
        nullptr, "LIST"},
-      {"data size 0xFFFFFFFE", RiffBuilder().Fmt(1, 8000, 16).ChunkWithSize("data", 0xFFFFFFFE, SAMPLES).Bytes(),
-       nullptr, "data"},
       {"fmt size past 4 GB from its offset",
        RiffBuilder().ChunkWithSize("fmt ", 0xFFFFFFF0, std::vector<uint8_t>(16, 1)).Bytes(), nullptr, "fmt "},
   };
@@ -153,6 +150,70 @@ TEST_F(WaveSoundReadWriteTest, BrokenAndHostileFilesFailCleanlyWithAMessage) {
       ASSERT_EQ(shown.size(), 1u);
       EXPECT_EQ(shown[0], c.tag ? Tag(program, c.tag) : WaveDamagedMessageText(c.damaged));
     }
+  }
+}
+
+// A data size that its writer could not know (a WAV written to a pipe, a cut file) runs to
+// the end of the file, in whole frames; a size the file holds is taken as it stands. These
+// files were refused as damaged before.
+TEST_F(WaveSoundReadWriteTest, DataOfUnknownSizeRunsToTheEndOfTheFile) {
+  for (const auto& c : wave_fixtures::StreamedDataCases()) {
+    SCOPED_TRACE(c.name);
+    for (WaveProgram program : {WaveProgram::Tonesmith, WaveProgram::Frameweaver}) {
+      CWaveSound sound(program);
+      EXPECT_EQ(Load(c.bytes, sound), std::vector<std::string>{});
+      EXPECT_TRUE(loaded_);
+      EXPECT_EQ(std::vector<uint8_t>(sound.Samples().begin(), sound.Samples().end()), c.samples);
+    }
+  }
+}
+
+// What the data is decides the format tag: PCM, also inside WAVE_FORMAT_EXTENSIBLE, is PCM;
+// A-law and mu-law become 16-bit PCM; anything else keeps its tag and bytes, for the caller
+// to refuse. A written file says the same.
+TEST_F(WaveSoundReadWriteTest, SamplesAreReadAsWhatTheyAreAndWrittenUnderTheirOwnTag) {
+  using wave_fixtures::ExtensibleExtra;
+  using wave_fixtures::Le16Bytes;
+  // Known points of the G.711 tables: the smallest and the largest steps of both signs.
+  const std::vector<uint8_t> aLaw = {0xD5, 0x55, 0xAA, 0x2A};
+  const std::vector<uint8_t> aLawExpanded = Le16Bytes({8, -8, 32256, -32256});
+  const std::vector<uint8_t> muLaw = {0xFF, 0x7F, 0x80, 0x00};
+  const std::vector<uint8_t> muLawExpanded = Le16Bytes({0, 0, 32124, -32124});
+  auto otherGuid = ExtensibleExtra(1, 16);
+  otherGuid.back() ^= 1;
+  struct Case {
+    const char* name;
+    RiffBuilder fmt;
+    std::vector<uint8_t> data;
+    uint16_t tag, channels, bits;
+    std::vector<uint8_t> samples;
+  };
+  const Case cases[] = {
+      {"A-law", RiffBuilder().FmtOf(6, 2, 8000, 8, {0, 0}).Chunk("fact", {2, 0, 0, 0}), aLaw, 1, 2, 16, aLawExpanded},
+      {"mu-law", RiffBuilder().FmtOf(7, 1, 8000, 8), muLaw, 1, 1, 16, muLawExpanded},
+      {"extensible PCM", RiffBuilder().FmtOf(0xFFFE, 2, 8000, 16, ExtensibleExtra(1, 16)), SAMPLES, 1, 2, 16, SAMPLES},
+      {"extensible mu-law", RiffBuilder().FmtOf(0xFFFE, 1, 8000, 8, ExtensibleExtra(7, 8)), muLaw, 1, 1, 16, muLawExpanded},
+      {"extensible float", RiffBuilder().FmtOf(0xFFFE, 1, 8000, 32, ExtensibleExtra(3, 32)), SAMPLES, 3, 1, 32, SAMPLES},
+      {"extensible without its GUID", RiffBuilder().FmtOf(0xFFFE, 1, 8000, 16), SAMPLES, 0xFFFE, 1, 16, SAMPLES},
+      {"extensible of an unknown GUID", RiffBuilder().FmtOf(0xFFFE, 1, 8000, 16, otherGuid), SAMPLES, 0xFFFE, 1, 16, SAMPLES},
+      {"MS ADPCM", RiffBuilder().FmtOf(2, 1, 8000, 4, {0, 0}), SAMPLES, 2, 1, 4, SAMPLES},
+      {"A-law that claims 16 bits", RiffBuilder().FmtOf(6, 1, 8000, 16), SAMPLES, 6, 1, 16, SAMPLES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CWaveSound sound(WaveProgram::Tonesmith);
+    RiffBuilder riff = c.fmt;
+    EXPECT_EQ(Load(riff.Chunk("data", c.data).Bytes(), sound), std::vector<std::string>{});
+    ASSERT_TRUE(loaded_);
+    EXPECT_EQ(sound.Format().format_tag, c.tag);
+    EXPECT_EQ(sound.Format().channels, c.channels);
+    EXPECT_EQ(sound.Format().bits_per_sample, c.bits);
+    EXPECT_EQ(sound.Format().block_align, c.channels * c.bits / 8);
+    EXPECT_EQ(std::vector<uint8_t>(sound.Samples().begin(), sound.Samples().end()), c.samples);
+    EXPECT_EQ(sound.IsWellFormedPcm(), c.tag == 1);
+    auto image = sound.WavImage();
+    EXPECT_EQ(image[20] | (image[21] << 8), c.tag);  // wFormatTag
+    EXPECT_EQ(image[34] | (image[35] << 8), c.bits);  // wBitsPerSample
   }
 }
 

@@ -56,6 +56,11 @@ TEST_F(TonesmithSourceTest, SoundsTheEditorCannotWorkOnAreRefused) {
       {"rate 0", RiffBuilder().Fmt(1, 0, 16).Chunk("data", {1, 2}).Bytes(), {refused}},
       {"block align 0", badAlign, {refused}},
       {"not a WAV file", {'I', 'D', '3', 0}, {"不明なタグが検出されました。 [RIFF]", refused}},
+      // Compressed samples in the shape of 16-bit PCM were worked on as noise.
+      {"MS ADPCM", RiffBuilder().FmtOf(2, 1, 44100, 16).Chunk("data", {1, 2, 3, 4}).Bytes(), {refused}},
+      {"floating point inside WAVE_FORMAT_EXTENSIBLE",
+       RiffBuilder().FmtOf(0xFFFE, 1, 44100, 16, wave_fixtures::ExtensibleExtra(3, 16)).Chunk("data", {1, 2}).Bytes(),
+       {refused}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

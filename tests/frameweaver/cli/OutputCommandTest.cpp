@@ -87,4 +87,94 @@ TEST_F(OutputCommandTest, RefusalsAndUnknownKindsFail) {
   EXPECT_EQ(Output("none.fwb", "movie.avi", "").exitCode, 1);
 }
 
+// One colour per scene, so that every frame tells which picture it shows.
+class OutputFromElsewhereTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t COLOURS[] = {0x0000E0, 0x00E000, 0xE00000};
+
+  // A show of one still frame per picture, its pictures at these paths.
+  void SaveShow(const std::string& path, const std::vector<std::string>& pictures) {
+    auto project = std::make_unique<ProjectData>();
+    project->stage_width = 240;
+    project->stage_height = 320;
+    for (const std::string& picture : pictures) {
+      SceneData& scene = project->Scene(project->scene_count++);
+      SetSceneDefaults(scene);
+      SetFixedText(scene.image_file, picture);
+      scene.effect = 0;
+      scene.duration_ms = 83;
+    }
+    ASSERT_TRUE(SaveLocalProject(path, *project));
+  }
+
+  // Runs frameweaver-cli in a folder; standard output and standard error together.
+  testing_support::CommandResult Cli(const TempFolder& in, const std::string& words) {
+    return RunCommand("cd " + ShellQuote(NativeOf(in.Path())) + " && " + ShellQuote(FRAMEWEAVER_CLI) + " " + words +
+                      " 2>&1");
+  }
+
+  // The centre pixel of each frame of an AVI, as ffmpeg decodes it.
+  std::vector<uint32_t> FrameCentres(const std::string& avi) {
+    auto rgb = RunCommand("ffmpeg -v error -i " + ShellQuote(NativeOf(avi)) + " -vf crop=1:1:120:160 -f rawvideo -pix_fmt rgb24 -");
+    std::vector<uint32_t> centres;
+    for (size_t i = 0; i + 2 < rgb.output.size(); i += 3) {
+      auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(rgb.output[i + k])); };
+      centres.push_back(byte(2) << 16 | byte(1) << 8 | byte(0));
+    }
+    return centres;
+  }
+
+  static bool Near(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8) return false;
+    }
+    return true;
+  }
+
+  platform::RecordingUi ui_;
+  platform::ScopedUi scope_{ui_};
+  TempFolder work_, elsewhere_;
+};
+
+TEST_F(OutputFromElsewhereTest, AProjectUnpackedIntoARelativeFolderWorksFromAnyFolder) {
+  std::vector<std::string> pictures;
+  for (int i = 0; i < 3; ++i) {
+    std::string name = "p" + std::to_string(i) + ".jpg";
+    work_.Write("src/" + name, platform::EncodeJpeg(std::vector<uint32_t>(240 * 320, COLOURS[i]), 240, 320, 90).value());
+    pictures.push_back(work_.File("src/" + name));
+  }
+  SaveShow(work_.File("show.fwb"), pictures);
+  ASSERT_EQ(Cli(work_, "pack show.fwb show.fwx").exitCode, 0);
+  auto unpacked = Cli(work_, "unpack show.fwx rel_unpacked");
+  ASSERT_EQ(unpacked.exitCode, 0) << unpacked.output;
+
+  auto project = std::make_unique<ProjectData>();
+  ASSERT_TRUE(LoadLocalProject(work_.File("rel_unpacked/show.fwb"), *project));
+  EXPECT_EQ(FixedText(project->Scene(0).image_file), work_.File("rel_unpacked/p0.jpg"));
+
+  auto run = Cli(elsewhere_, "output " + ShellQuote(NativeOf(work_.File("rel_unpacked/show.fwb"))) + " movie.avi");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  std::vector<uint32_t> centres = FrameCentres(elsewhere_.File("movie.avi"));
+  ASSERT_EQ(centres.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Near(centres[size_t(i)], COLOURS[i])) << i << ": " << std::hex << centres[size_t(i)];
+
+  // Once more over that movie: the backup notice is no error.
+  run = Cli(elsewhere_, "output " + ShellQuote(NativeOf(work_.File("rel_unpacked/show.fwb"))) + " movie.avi");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("movie.avi.bak"), std::string::npos) << run.output;
+}
+
+TEST_F(OutputFromElsewhereTest, MissingPicturesMakeTheOutputFailAndSayHowManyErrors) {
+  work_.Write("there.jpg", platform::EncodeJpeg(std::vector<uint32_t>(240 * 320, COLOURS[0]), 240, 320, 90).value());
+  SaveShow(work_.File("show.fwb"), {work_.File("there.jpg"), work_.File("gone.jpg")});
+  auto run = Cli(elsewhere_, "output " + ShellQuote(NativeOf(work_.File("show.fwb"))) + " movie.avi");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output.find(platform::Cp932ToUtf8("出力が完了しました。").value()), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("gone.jpg"), std::string::npos) << run.output;
+  // The missing file's path and the general error that follows it.
+  EXPECT_NE(run.output.find("2 error messages were shown during the output"), std::string::npos) << run.output;
+  // The job ran to its end all the same: the movie is there, the scene shown as background.
+  EXPECT_EQ(FrameCentres(elsewhere_.File("movie.avi")).size(), 2u);
+}
+
 }  // namespace

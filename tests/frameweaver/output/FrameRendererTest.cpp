@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -145,8 +146,13 @@ TEST_F(FrameRendererTest, TheCreditShowsOverTheLastOfFiveScenes) {
   EXPECT_EQ(greenPixels(7), 0);
   AddScene(Picture("s.jpg", RED), 0, 166);
   ASSERT_EQ(Render(), 10);  // the credit adds no frame
-  EXPECT_GT(greenPixels(8), 20);
-  EXPECT_GT(greenPixels(9), 20);
+  // Every pixel of the address lies on the stage: as many as it sets on a layer wide enough.
+  RasterImage unclipped;
+  ASSERT_TRUE(DrawCaption(unclipped, 1000, 100, "http://example.jp/", 20, 20, 0x007F00));
+  int whole = static_cast<int>(std::count(unclipped.pixels.begin(), unclipped.pixels.end(), 0x007F00u));
+  EXPECT_GT(whole, 20);
+  EXPECT_EQ(greenPixels(8), whole);
+  EXPECT_EQ(greenPixels(9), whole);
   EXPECT_EQ(greenPixels(7), 0);
 }
 
@@ -181,6 +187,44 @@ TEST(CaptionDrawing, PixelsAreTheColourOrUntouchedAndEachCharacterAdvances) {
   EXPECT_GT(two, one + 8);     // a double-byte character is one glyph of about 13 pixels
   EXPECT_GT(spaced, two + 1);  // a blank moves the pen without drawing
   EXPECT_GT(ascii, rightmost("AB"));
+}
+
+TEST(CaptionDrawing, GlyphsStandOnOneBaselineBelowTheLinesTop) {
+  RasterImage layer;
+  ASSERT_TRUE(DrawCaption(layer, 120, 40, "Hxgo", 4, 10, RED));
+  // Each letter is a run of columns with ink; its top and bottom rows.
+  struct Letter {
+    int top = 40, bottom = -1;
+  };
+  std::vector<Letter> letters;
+  bool inLetter = false;
+  for (int x = 0; x < 120; ++x) {
+    Letter column;
+    for (int y = 0; y < 40; ++y) {
+      if (layer.GetPixel(x, y) != RED) continue;
+      column.top = std::min(column.top, y);
+      column.bottom = std::max(column.bottom, y);
+    }
+    bool ink = column.bottom >= 0;
+    if (ink && !inLetter) letters.push_back(column);
+    if (ink) {
+      letters.back().top = std::min(letters.back().top, column.top);
+      letters.back().bottom = std::max(letters.back().bottom, column.bottom);
+    }
+    inLetter = ink;
+  }
+  ASSERT_EQ(letters.size(), 4u);
+  const Letter& h = letters[0];
+  const Letter& x = letters[1];
+  const Letter& g = letters[2];
+  const Letter& o = letters[3];
+  EXPECT_NEAR(x.bottom, h.bottom, 1);
+  EXPECT_NEAR(o.bottom, h.bottom, 1);
+  EXPECT_GT(g.bottom, h.bottom + 1);  // the descender
+  EXPECT_GT(x.top, h.top + 1);        // lower case stands lower, not hanging from the top
+  // The line's top is at y: the capital starts just below it, nothing above it.
+  EXPECT_GE(h.top, 10);
+  EXPECT_LE(h.top, 13);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "frameweaver/project/SceneTimeline.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/text/Cp932.h"
+#include "platform/ui/ForwardingUi.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
@@ -45,24 +46,16 @@ class RecordingOwner final : public OutputJobOwner {
 };
 
 // Forwards to the recording Ui and asks the job to stop when a title begins with a text.
-class CancellingUi final : public platform::Ui {
+class CancellingUi final : public platform::ForwardingUi {
  public:
   CancellingUi(platform::RecordingUi& inner, std::atomic<bool>& cancel, std::string trigger)
-      : inner_(inner), cancel_(cancel), trigger_(std::move(trigger)) {}
-  void ShowMessage(const std::string& text, platform::MessageStyle style) override { inner_.ShowMessage(text, style); }
-  bool Question(const std::string& text) override { return inner_.Question(text); }
-  std::optional<platform::FileDialogResult> OpenFileDialog(const platform::FileDialogRequest& r) override { return inner_.OpenFileDialog(r); }
-  std::optional<platform::FileDialogResult> SaveFileDialog(const platform::FileDialogRequest& r) override { return inner_.SaveFileDialog(r); }
-  std::optional<std::string> BrowseFolder(const std::string& a, const std::string& b) override { return inner_.BrowseFolder(a, b); }
-  std::optional<uint32_t> ChooseColour(uint32_t c) override { return inner_.ChooseColour(c); }
-  void Beep(int f, int d) override { inner_.Beep(f, d); }
+      : ForwardingUi(inner), cancel_(cancel), trigger_(std::move(trigger)) {}
   void SetTitle(const std::string& title) override {
-    inner_.SetTitle(title);
+    ForwardingUi::SetTitle(title);
     if (title.rfind(trigger_, 0) == 0) cancel_.store(true);
   }
 
  private:
-  platform::RecordingUi& inner_;
   std::atomic<bool>& cancel_;
   std::string trigger_;
 };

@@ -18,8 +18,11 @@
 #include "frameweaver/phonesound/PhoneSound.h"
 #include "platform/process/ProgramSearch.h"
 #include "platform/process/RunProcess.h"
+#include "tests/common/WaveFixtures.h"
 
 namespace phone_fixtures {
+
+using wave_fixtures::SnrDb;
 
 // "6D 65 6C 6F" as bytes.
 inline std::vector<uint8_t> Hex(const std::string& text) {
@@ -105,19 +108,6 @@ inline void FillReader(PhoneSound& reader, const std::vector<int16_t>& samples, 
   reader.format.bits_per_sample = 16;
   reader.data = samples;
   reader.data_size = static_cast<uint32_t>(samples.size() * 2);
-}
-
-// Signal-to-noise ratio in dB of a decoded signal against its reference, over their common
-// length after skipping the first samples (the coders' start-up).
-inline double SnrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& decoded, size_t skip = 0) {
-  size_t n = std::min(reference.size(), decoded.size());
-  double signal = 0, noise = 0;
-  for (size_t i = skip; i < n; ++i) {
-    double error = static_cast<double>(decoded[i]) - reference[i];
-    signal += static_cast<double>(reference[i]) * reference[i];
-    noise += error * error;
-  }
-  return noise == 0 ? 999 : 10 * std::log10(signal / noise);
 }
 
 // Runs a program of PATH with these words; true when it ended normally.

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <random>
 
-#include "frameweaver/phonesound/G711.h"
 #include "platform/ui/RecordingUi.h"
+#include "tests/common/WaveFixtures.h"
 #include "tests/frameweaver/phonesound/PhoneSoundFixtures.h"
 #include "tests/support/TempFolder.h"
 
@@ -14,6 +14,7 @@ namespace {
 
 using namespace phone_fixtures;
 using testing_support::TempFolder;
+using wave_fixtures::ExtensibleExtra;
 
 class PhoneSoundTest : public ::testing::Test {
  protected:
@@ -31,18 +32,20 @@ class PhoneSoundTest : public ::testing::Test {
 TEST_F(PhoneSoundTest, FormatBlockTakesAtMost18BytesOfTheFmtChunk) {
   struct Case {
     const char* name;
+    uint16_t tag;
     std::vector<uint8_t> extra;
     uint16_t extraSize;
   };
   const Case cases[] = {
-      {"16-byte chunk", {}, 0},
-      {"18-byte chunk", {0x16, 0x00}, 0x16},
-      {"longer chunk", {0x02, 0x00, 0xAA, 0xBB, 0xCC, 0xDD}, 2},  // the rest is skipped
+      {"16-byte chunk", WAVE_FORMAT_PCM, {}, 0},
+      {"18-byte chunk", WAVE_FORMAT_PCM, {0x16, 0x00}, 0x16},
+      {"longer chunk", WAVE_FORMAT_PCM, {0x02, 0x00, 0xAA, 0xBB, 0xCC, 0xDD}, 2},  // the rest is skipped
+      {"PCM inside WAVE_FORMAT_EXTENSIBLE", WAVE_FORMAT_EXTENSIBLE, ExtensibleExtra(WAVE_FORMAT_PCM, 16), 22},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ByteWriter chunks;
-    Chunk(chunks, "fmt ", FmtBody(WAVE_FORMAT_PCM, 2, 22050, 16, c.extra));
+    Chunk(chunks, "fmt ", FmtBody(c.tag, 2, 22050, 16, c.extra));
     Chunk(chunks, "data", Le16Bytes({1, -2, 300, -400}));
     PhoneSound sound;
     ASSERT_TRUE(Load(sound, Riff(chunks.Take())));
@@ -74,17 +77,16 @@ TEST_F(PhoneSoundTest, FirstDataBytesAnywhereAreTheSamples) {
   EXPECT_EQ(sound.data, (std::vector<int16_t>{7, 8}));
 }
 
-TEST_F(PhoneSoundTest, DataSizePastTheEndReadsWhatIsThere) {
-  ByteWriter chunks;
-  Chunk(chunks, "fmt ", FmtBody(WAVE_FORMAT_PCM, 1, 8000, 16));
-  chunks.Text("data");
-  chunks.LE32(0xFFFFFFF0u);
-  chunks.Bytes(Le16Bytes({5, 6, 7}));
-  chunks.U8(9);  // half a sample
-  PhoneSound sound;
-  ASSERT_TRUE(Load(sound, Riff(chunks.Take())));
-  EXPECT_EQ(sound.data, (std::vector<int16_t>{5, 6, 7}));
-  EXPECT_EQ(sound.data_size, 6u);
+// A data size that its writer could not know (a WAV written to a pipe, a cut file) runs to
+// the end of the file, as in the programs' other WAV reader.
+TEST_F(PhoneSoundTest, DataOfUnknownSizeRunsToTheEnd) {
+  for (const auto& c : wave_fixtures::StreamedDataCases()) {
+    SCOPED_TRACE(c.name);
+    PhoneSound sound;
+    ASSERT_TRUE(Load(sound, c.bytes));
+    EXPECT_EQ(Le16Bytes(sound.data), c.samples);
+    EXPECT_EQ(sound.data_size, c.samples.size());
+  }
 }
 
 TEST_F(PhoneSoundTest, DamagedFilesAreRefusedWithTheirMessage) {
@@ -98,6 +100,11 @@ TEST_F(PhoneSoundTest, DamagedFilesAreRefusedWithTheirMessage) {
     out.Bytes(chunks);
     Chunk(out, "data", Le16Bytes({1, 2}));
     return out.Take();
+  };
+  auto extensible = [](uint16_t subFormat) {
+    ByteWriter chunks;
+    Chunk(chunks, "fmt ", FmtBody(WAVE_FORMAT_EXTENSIBLE, 1, 8000, 32, ExtensibleExtra(subFormat, 32)));
+    return chunks.Take();
   };
   std::vector<uint8_t> dataAtTheEnd = Riff(fmt(1, 1, 8000));
   for (char c : std::string("data")) dataAtTheEnd.push_back(static_cast<uint8_t>(c));
@@ -121,6 +128,7 @@ TEST_F(PhoneSoundTest, DamagedFilesAreRefusedWithTheirMessage) {
       {"data tag without its size", dataAtTheEnd, "data"},
       {"float samples (tag 3)", Riff(withData(fmt(3, 1, 8000))), "This is not pcm data."},
       {"ADPCM (tag 2)", Riff(withData(fmt(2, 1, 8000))), "This is not pcm data."},
+      {"float samples inside WAVE_FORMAT_EXTENSIBLE", Riff(withData(extensible(3))), "This is not pcm data."},
       {"no channels", Riff(withData(fmt(1, 0, 8000))), "This is not pcm data."},
       {"six channels", Riff(withData(fmt(1, 6, 8000))), "This is not pcm data."},
       {"rate 0", Riff(withData(fmt(1, 1, 0))), "This is not pcm data."},
@@ -186,29 +194,29 @@ TEST_F(PhoneSoundTest, CompandedAndEightBitSamplesBecomeSixteenBit) {
   // Known points of the G.711 tables: the smallest and the largest steps of both signs.
   struct Case {
     uint16_t tag;
-    uint16_t bits;
+    std::vector<uint8_t> extra;  // fmt bytes after the first 16
     std::vector<uint8_t> bytes;
     std::vector<int16_t> samples;
   };
   const Case cases[] = {
-      {WAVE_FORMAT_ALAW, 8, {0xD5, 0x55, 0xAA, 0x2A}, {8, -8, 32256, -32256}},
-      {WAVE_FORMAT_MULAW, 8, {0xFF, 0x7F, 0x80, 0x00}, {0, 0, 32124, -32124}},
-      {WAVE_FORMAT_PCM, 8, {0x80, 0x00, 0xFF, 0x81}, {0, -32768, 32512, 256}},
+      {WAVE_FORMAT_ALAW, {}, {0xD5, 0x55, 0xAA, 0x2A}, {8, -8, 32256, -32256}},
+      {WAVE_FORMAT_MULAW, {}, {0xFF, 0x7F, 0x80, 0x00}, {0, 0, 32124, -32124}},
+      {WAVE_FORMAT_EXTENSIBLE, ExtensibleExtra(WAVE_FORMAT_MULAW, 8), {0xFF, 0x7F, 0x80, 0x00}, {0, 0, 32124, -32124}},
+      {WAVE_FORMAT_PCM, {}, {0x80, 0x00, 0xFF, 0x81}, {0, -32768, 32512, 256}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
+    ByteWriter chunks;
+    Chunk(chunks, "fmt ", FmtBody(c.tag, 2, 8000, 8, c.extra));
+    Chunk(chunks, "data", c.bytes);
     PhoneSound sound;
-    ASSERT_TRUE(Load(sound, Wav(c.tag, 2, 8000, c.bits, c.bytes)));
+    ASSERT_TRUE(Load(sound, Riff(chunks.Take())));
+    EXPECT_EQ(sound.format.format_tag, WAVE_FORMAT_PCM);
     EXPECT_EQ(sound.data, c.samples);
     EXPECT_EQ(sound.data_size, 8u);
     EXPECT_EQ(sound.format.bits_per_sample, 16);
     EXPECT_EQ(sound.format.block_align, 4);
     EXPECT_EQ(sound.format.byte_rate, 32000u);
-  }
-  // Every code expands symmetrically about zero apart from its sign bit.
-  for (int code = 0; code < 128; ++code) {
-    EXPECT_EQ(ExpandALaw(static_cast<uint8_t>(code)), -ExpandALaw(static_cast<uint8_t>(code | 0x80)));
-    EXPECT_EQ(ExpandMuLaw(static_cast<uint8_t>(code)), -ExpandMuLaw(static_cast<uint8_t>(code | 0x80)));
   }
 }
 

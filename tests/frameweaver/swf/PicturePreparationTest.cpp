@@ -8,6 +8,7 @@
 #include "platform/ui/RecordingUi.h"
 #include "tests/frameweaver/swf/SwfTestSupport.h"
 #include "tests/platform/image/ExternalTool.h"
+#include "tests/support/CmykJpeg.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
 
@@ -183,35 +184,52 @@ TEST_F(PicturePreparationTest, PicturesThatCannotBeUsedBecomeTheBackgroundStage)
   EXPECT_EQ(dir_.AllFiles(), (std::vector<std::string>{"cut.jpg", "deep16.bmp", "text.jpg"}));
 }
 
-TEST_F(PicturePreparationTest, LoadPictureReadsJpgByTheLibraryAndOtherNamesAsBmp) {
+TEST_F(PicturePreparationTest, LoadPictureReadsJpegNamesByTheLibraryAndOtherNamesAsBmp) {
   RasterImage image;
   image.Create(5, 4, 0x00102030);
   ASSERT_TRUE(image.SaveBmp(dir_.File("p.bmp")));
-  dir_.Write("p.jpg", swf_test::TestJpeg(30, 20));
-  dir_.Write("P.JPG", swf_test::TestJpeg(30, 20));
-  dir_.Write("p.jpeg", swf_test::TestJpeg(30, 20));  // not "jpg": read as a BMP, which it is not
   RasterImage loaded;
   EXPECT_TRUE(LoadPicture(loaded, dir_.File("p.bmp")));
   EXPECT_EQ(loaded.pixels, image.pixels);
-  EXPECT_TRUE(LoadPicture(loaded, dir_.File("p.jpg")));
-  EXPECT_EQ(loaded.width, 30);
-  EXPECT_TRUE(LoadPicture(loaded, dir_.File("P.JPG")));
+  // Every usual name of a JPEG file, whatever its case.
+  for (const char* name : {"p.jpg", "P.JPG", "p.jpeg", "p.JPEG", "p.jpe"}) {
+    dir_.Write(name, swf_test::TestJpeg(30, 20));
+    EXPECT_TRUE(LoadPicture(loaded, dir_.File(name))) << name;
+    EXPECT_EQ(loaded.width, 30) << name;
+  }
   EXPECT_TRUE(ui_.messages.empty());
-  EXPECT_FALSE(LoadPicture(loaded, dir_.File("p.jpeg")));
+  dir_.Write("p.png", swf_test::TestJpeg(30, 20));  // not a JPEG name: read as a BMP, which it is not
+  EXPECT_FALSE(LoadPicture(loaded, dir_.File("p.png")));
   EXPECT_TRUE(loaded.IsEmpty());
-  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{dir_.File("p.jpeg") + "\n" + NOT_LOADED});
+  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{dir_.File("p.png") + "\n" + NOT_LOADED});
 }
 
-TEST_F(PicturePreparationTest, SaveJpegWritesOnlyJpgTargets) {
+TEST_F(PicturePreparationTest, SaveJpegWritesOnlyJpegTargets) {
   RasterImage image;
   image.Create(16, 8, 0x000000FF);
   EXPECT_TRUE(SaveJpeg(image, dir_.File("red.jpg")));
+  EXPECT_TRUE(SaveJpeg(image, dir_.File("red.jpeg")));
   EXPECT_FALSE(SaveJpeg(image, dir_.File("red.png")));
-  EXPECT_EQ(dir_.AllFiles(), std::vector<std::string>{"red.jpg"});
+  EXPECT_EQ(dir_.AllFiles(), (std::vector<std::string>{"red.jpeg", "red.jpg"}));
   RasterImage back;
   ASSERT_TRUE(LoadPicture(back, dir_.File("red.jpg")));
   EXPECT_TRUE(CloseTo(back.GetPixel(3, 3), 0x000000FF, 3));
   EXPECT_EQ(GetImageSize(dir_.File("red.jpg"))->width, 16);
+}
+
+TEST_F(PicturePreparationTest, ACmykPhotoLeftAsItIsIsEncodedAgainInRgb) {
+  std::vector<uint32_t> pixels(40 * 30, 0x0030A0E0);
+  dir_.Write("print.jpg", testing_support::EncodeCmykJpeg(pixels, 40, 30, testing_support::CmykCoding::AdobeCmyk, 95));
+  auto prepared = PrepareJpeg(dir_.File("print.jpg"), 2, 240, 320, 0, dir_.File("temp"));
+  ASSERT_TRUE(prepared);
+  EXPECT_EQ(prepared->width, 40);
+  EXPECT_EQ(prepared->height, 30);
+  std::vector<uint8_t> bytes = dir_.Read("print.jpg.tmp.jpg");
+  EXPECT_FALSE(platform::IsCmykJpeg(bytes));
+  auto decoded = platform::DecodeJpeg(bytes);
+  ASSERT_TRUE(decoded);
+  EXPECT_TRUE(CloseTo(decoded->pixels[600], 0x0030A0E0, 4)) << std::hex << decoded->pixels[600];
+  EXPECT_TRUE(ui_.messages.empty());
 }
 
 TEST_F(PicturePreparationTest, JpegConversionAsksNamesAndWrites) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QtTest>
@@ -15,10 +17,13 @@
 
 #include "common/FileUtil.h"
 #include "common/skin/SkinStatic.h"
+#include "frameweaver/project/FrameweaverSettings.h"
 #include "frameweaver/project/ProjectFiles.h"
 #include "frameweaver/ui/FrameweaverDlg.h"
 #include "frameweaver/ui/MainWindowLayout.h"
+#include "frameweaver/ui/OutputSettingsDialog.h"
 #include "frameweaver/ui/SwfPlayerWidget.h"
+#include "frameweaver/ui/WizardDialog.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/support/QtTestApplication.h"
@@ -56,7 +61,22 @@ class MainWindowTest : public ::testing::Test {
                ShellQuote(testing_support::NativeOf(folder_.File("skin"))));
   }
 
-  void Open() { window_ = std::make_unique<CFrameweaverDlg>(folder_.Path()); window_->show(); }
+  // A folder the program has run in before: its settings and an empty work project, so no
+  // dialog opens at the start.
+  void UsedBefore() {
+    FrameweaverSettings settings = DefaultFrameweaverSettings();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&settings);
+    folder_.Write("setup.ini", std::vector<uint8_t>(bytes, bytes + sizeof settings));
+    if (!folder_.Has("work.fwb")) {
+      ASSERT_TRUE(SaveLocalProject(folder_.File("work.fwb"), ProjectData{}));
+    }
+  }
+
+  void Open() {
+    UsedBefore();
+    window_ = std::make_unique<CFrameweaverDlg>(folder_.Path());
+    window_->show();
+  }
 
   // A picture of the stage's colours, written as a JPEG of the folder.
   std::string Picture(const std::string& name, uint32_t colour, int32_t width = 160, int32_t height = 120) {
@@ -96,10 +116,41 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<CFrameweaverDlg> window_;
 };
 
-TEST_F(MainWindowTest, FirstStartShowsTheStageInTheTitleAndWritesItsFilesAtClose) {
-  Open();
-  ASSERT_FALSE(ui_.titles.empty());
-  EXPECT_EQ(ui_.titles.back(), "Frameweaver 800 X 600");
+TEST_F(MainWindowTest, FirstStartAsksForTheOutputSettingsBeforeTheWindowThenOpensTheWizard) {
+  // Each modal window is noted and closed: the output settings with OK on 240 x 320.
+  std::vector<std::string> opened;
+  bool windowShownFirst = false;
+  QWidget* answered = nullptr;
+  QTimer answer;
+  answer.setInterval(50);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || (window_ && modal == window_.get()) || modal == answered) return;
+    answered = modal;  // it closes 100 ms after its button
+    opened.push_back(dynamic_cast<COutputSettingsDialog*>(modal) ? "settings"
+                     : dynamic_cast<CWizardDialog*>(modal)      ? "wizard"
+                                                                : "other");
+    if (auto* settings = dynamic_cast<COutputSettingsDialog*>(modal)) {
+      windowShownFirst = window_ != nullptr;
+      auto* stage = settings->findChild<QComboBox*>(QStringLiteral("stageSize"));
+      if (stage) stage->setCurrentIndex(stage->findText(QStringLiteral("240×320"), Qt::MatchContains));
+      const QPoint okButton{200, 115};
+      if (QWidget* button = settings->childAt(okButton)) {
+        QTest::mousePress(button, Qt::LeftButton, {}, button->mapFrom(settings, okButton));
+        QTest::mouseRelease(button, Qt::LeftButton, {}, button->mapFrom(settings, okButton));
+      }
+    } else {
+      modal->close();
+    }
+  });
+  answer.start();
+  window_ = std::make_unique<CFrameweaverDlg>(folder_.Path());
+  window_->show();
+  ASSERT_TRUE(WaitFor([&] { return opened.size() >= 2; }, 10000));
+  EXPECT_FALSE(windowShownFirst);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened, (std::vector<std::string>{"settings", "wizard"}));
+  EXPECT_EQ(ui_.titles.back(), "Frameweaver 240 X 320");
   EXPECT_EQ(List()->count(), 1);  // the end marker
   Close();
   EXPECT_TRUE(folder_.Has("work.fwb"));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/platform/image/ExternalTool.h"
+#include "tests/support/CmykJpeg.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -112,6 +113,42 @@ TEST(ImageCodecTest, EncodedJpegIsReadByDjpegCloseToTheSource) {
   PixelImage marked = source;
   for (uint32_t& p : marked.pixels) p |= 0xFF000000;
   EXPECT_EQ(platform::EncodeJpeg(marked.pixels, marked.width, marked.height, 100), jpeg);
+}
+
+TEST(ImageCodecTest, CmykPhotosComeOutAsRgbAsDjpegAndFfmpegShowThem) {
+  using testing_support::CmykCoding;
+  TempFolder dir;
+  PixelImage source = Gradient(64, 48, false);
+  struct Case {
+    const char* name;
+    CmykCoding coding;
+    bool readersAgree;  // djpeg and ffmpeg take four components as Adobe writes them
+  };
+  const Case cases[] = {
+      {"Adobe CMYK", CmykCoding::AdobeCmyk, true},
+      {"Adobe YCCK", CmykCoding::AdobeYcck, true},
+      {"CMYK without the Adobe marker", CmykCoding::PlainCmyk, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> jpeg = testing_support::EncodeCmykJpeg(source.pixels, 64, 48, c.coding, 95);
+    EXPECT_TRUE(platform::IsCmykJpeg(jpeg)) << c.name;
+    std::string why;
+    auto ours = platform::DecodeImage(jpeg, &why);
+    ASSERT_TRUE(ours) << c.name << ": " << why;
+    ASSERT_EQ(ours->pixels.size(), source.pixels.size());
+    EXPECT_LT(MeanChannelDifference(*ours, source), 3.0) << c.name;
+    if (!c.readersAgree) continue;
+    dir.Write("cmyk.jpg", jpeg);
+    ASSERT_EQ(RunTool({"djpeg", "-ppm", "-outfile", dir.File("djpeg.ppm"), dir.File("cmyk.jpg")}), 0) << c.name;
+    EXPECT_EQ(ours->pixels, ReadPpm(dir.Read("djpeg.ppm")).pixels) << c.name;
+    ASSERT_EQ(RunTool({"ffmpeg", "-y", "-v", "error", "-i", dir.File("cmyk.jpg"), "-f", "rawvideo", "-pix_fmt",
+                       "rgb24", dir.File("ffmpeg.rgb")}),
+              0)
+        << c.name;
+    // ffmpeg has its own transform, chroma upsampling and colour conversion: JPEG noise apart.
+    EXPECT_LT(MeanChannelDifference(*ours, RgbToImage(dir.Read("ffmpeg.rgb"), 0, 64, 48)), 2.0) << c.name;
+  }
+  EXPECT_FALSE(platform::IsCmykJpeg(*platform::EncodeJpeg(source.pixels, 64, 48, 90)));
 }
 
 struct FfmpegCase {
