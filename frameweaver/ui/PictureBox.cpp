@@ -2,30 +2,10 @@
 
 #include <QPainter>
 
-#include <algorithm>
-#include <optional>
-#include <vector>
-
 #include "common/ClassMessage.h"
-#include "common/FileUtil.h"
-#include "common/PathUtil.h"
-#include "common/skin/SkinBitmaps.h"
 #include "common/skin/SkinDrawing.h"
-#include "platform/image/ImageCodec.h"
+#include "frameweaver/ui/PictureFile.h"
 
-namespace {
-
-using Decoder = std::optional<platform::PixelImage> (*)(std::span<const uint8_t>, std::string*);
-
-Decoder DecoderFor(const std::string& extension) {
-  if (extension == "jpg" || extension == "jpeg") return &platform::DecodeJpeg;
-  if (extension == "bmp") return &platform::DecodeBmp;
-  if (extension == "png") return &platform::DecodePng;
-  if (extension == "gif") return &platform::DecodeGif;
-  return nullptr;
-}
-
-}  // namespace
 
 void CPictureBox::ErrorMsg(int code) { ShowClassMessage("CPictureBox::ErrorMsg", {}, code); }
 
@@ -50,16 +30,9 @@ void CPictureBox::Load(int32_t index, const std::string& path) {
   if (box == nullptr) return;
   box->picture = QImage();
   if (!path.empty()) {
-    Decoder decode = DecoderFor(LowerExtension(path));
-    if (decode == nullptr) {
-      ErrorMsg(0);
-    } else {
-      std::vector<uint8_t> file;
-      // A missing picture leaves the preview empty, as a missing sample picture does.
-      if (FileExists(path) && ReadWholeFile(path, file)) {
-        if (auto picture = decode(file, nullptr)) box->picture = ToQImage(*picture);
-      }
-    }
+    PictureFileKind kind;
+    box->picture = LoadPictureFile(path, &kind);
+    if (kind == PictureFileKind::Unknown) ErrorMsg(0);
   }
   Draw(*box);
   box->surface->Show();
@@ -92,13 +65,7 @@ void CPictureBox::Draw(Box& box) {
     if (source.isEmpty()) return;
   }
   QRectF target(0, 0, source.width(), source.height());
-  if (box.fit) {
-    double scale = std::min(static_cast<double>(surface.width()) / source.width(),
-                            static_cast<double>(surface.height()) / source.height());
-    double width = source.width() * scale;
-    double height = source.height() * scale;
-    target = QRectF((surface.width() - width) / 2, (surface.height() - height) / 2, width, height);
-  }
+  if (box.fit) target = FitCentred(source.size(), QRectF(surface.rect()));
   QPainter painter(&surface);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(target, box.picture, source);

@@ -144,6 +144,7 @@ SkinCanvas OutputSettingsPanel() {  // 190
   SkinCanvas canvas = PanelGround(399, 146);
   Label(canvas, "ステージサイズ", 16, 27);
   Label(canvas, "背景色", 16, 70);
+  canvas.Text("出力先", 212, 70, 13, LABEL);  // names the target-kind combo beside it
   return canvas;
 }
 

@@ -1,0 +1,153 @@
+#pragma once
+// Frameweaver's main window: the skinned editor of the scene list with its fields, the
+// picture box, the movie preview with its position bar, and the 19 commands of its skin
+// buttons. Edits go to the scene-list editor; the preview is rebuilt off the window thread;
+// output and upload run as the output job, whose posted messages arrive as Qt events.
+
+#include <QDialog>
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "common/SettingsFile.h"
+#include "frameweaver/output/OutputJob.h"
+#include "frameweaver/project/FrameweaverSettings.h"
+#include "frameweaver/project/ProjectData.h"
+#include "frameweaver/project/SceneListEditor.h"
+#include "frameweaver/server/ServiceClient.h"
+#include "frameweaver/ui/PictureBox.h"
+
+class CSkinStatic;
+class PreviewBuilder;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QScrollBar;
+class QTimer;
+class SwfPlayerWidget;
+
+class CFrameweaverDlg final : public QDialog,
+                              public SceneListHost,
+                              public OutputJobOwner,
+                              public ServerStepWindow {
+ public:
+  // Sets itself up in the order of the program's start: the output settings before the
+  // window shows on a first start, the wizard posted when there was no setup.ini.
+  explicit CFrameweaverDlg(std::string programFolder, QWidget* parent = nullptr);
+  ~CFrameweaverDlg() override;
+
+  // The command of a skin button, as its press runs it.
+  void RunCommand(int32_t index);
+  // A file dropped on the window or picked from the material library.
+  void OpenDroppedFile(std::string path);
+  // Dropped files: one is opened, several are refused.
+  void DropFiles(const std::vector<std::string>& paths);
+
+  const ProjectData& Project() const { return *project_; }
+  SceneListEditor& Editor() { return *editor_; }
+  bool Busy() const { return busy_; }
+  bool PreviewStopped() const { return previewStopped_; }
+  // The generation of the movie the preview shows; grows with each rebuilt preview.
+  uint64_t ShownPreview() const { return shownPreview_; }
+  // Whether a rebuild is waiting or running.
+  bool PreviewPending() const;
+  SwfPlayerWidget& Player() { return *player_; }
+  const std::string& ProgramFolder() const { return programFolder_; }
+
+  // Closing is refused while the output job runs: the job reads the window's settings.
+  void done(int result) override;
+
+ protected:
+  void customEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  // The set-up steps in their order.
+  void CreateControls();
+  void CreateButtons();
+  void FillCombos();
+  void ConnectFields();
+  void PlaceControls();
+  void Shutdown();
+
+  // SceneListHost
+  void FieldsChanged() override;
+  void ListChanged() override;
+  void ShowPicture(const std::string& imageFile) override;
+  void PostInsertScene() override;
+  void RebuildPreview() override;
+
+  // OutputJobOwner
+  void PostMessage(uint32_t message) override;
+  void SetServerPath(const std::string& path) override;
+
+  // ServerStepWindow
+  void ShowQrDialog(const std::string& address, uint32_t size) override;
+  void PostOutputDone() override;
+
+  void OnButtonPressed(int32_t index);
+  void OnFieldEdited();
+  void OnScrolled(int action);
+  void ShowTitle();
+  void FitPreview();
+  void StartPreviewBuild();
+  void ShowBuiltPreview(uint64_t generation);
+  void HandleMessage(uint32_t message, QObject* source);
+  void RunServerMessage(uint32_t message);
+
+  void ChoosePicture();
+  void ChooseSound();
+  std::optional<std::string> ConvertWavToMp3(const std::string& wavPath);
+  void StartOutput();
+  void StartUpload();
+  void StartJob(const OutputJobParam& param);
+  void SaveProject();
+  void OpenProject();
+  void ProjectReplaced();
+  void RunOutputSettings();
+  void OpenWizard();
+  void TogglePlay();
+  void OpenHelp();
+
+  std::string programFolder_;
+  std::unique_ptr<ProjectData> project_;
+  std::unique_ptr<SceneListEditor> editor_;
+  FrameweaverSettings settings_{};
+  std::unique_ptr<CSettingsFile> settingsFile_;
+  std::atomic<bool> busy_{false};
+  std::atomic<bool> cancel_{false};
+  bool previewStopped_ = false;
+  bool shutDown_ = false;
+
+  std::mutex serverPathMutex_;
+  std::string serverPath_;
+  OutputJobParam lastJob_;
+  OutputJobEnvironment environment_;
+  std::unique_ptr<OutputJobThread> job_;
+
+  std::unique_ptr<PreviewBuilder> previewBuilder_;
+  uint64_t requestedPreview_ = 0;
+  uint64_t shownPreview_ = 0;
+  QTimer* previewDelay_ = nullptr;
+  QTimer* positionTimer_ = nullptr;
+
+  std::map<int32_t, QWidget*> controls_;  // by resource id
+  QListWidget* list_ = nullptr;
+  std::map<int32_t, QLineEdit*> edits_;
+  QComboBox* effect_ = nullptr;
+  QComboBox* basePoint_ = nullptr;
+  QComboBox* fit_ = nullptr;
+  QScrollBar* position_ = nullptr;
+  SwfPlayerWidget* player_ = nullptr;
+  CSkinStatic* background_ = nullptr;
+  CSkinStatic* pictureHost_ = nullptr;
+  std::array<CSkinStatic*, 19> buttonHosts_{};
+  CPictureBox pictureBox_;
+  int32_t pictureBoxIndex_ = -1;
+};

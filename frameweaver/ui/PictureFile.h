@@ -1,0 +1,17 @@
+#pragma once
+// Pictures the preview box and the wizard's strip show: a file read by its extension, and
+// the place of a picture scaled to fit an area with its aspect ratio kept, centred.
+
+#include <QImage>
+#include <QRectF>
+
+#include <string>
+
+enum class PictureFileKind { Unknown, Known };
+
+// By lower-case extension: "jpg"/"jpeg", "bmp", "png", "gif". A null image when the file is
+// missing or does not decode; kind says whether the extension was one of those.
+QImage LoadPictureFile(const std::string& path, PictureFileKind* kind = nullptr);
+
+// The largest rectangle of the picture's shape inside the area, centred in it.
+QRectF FitCentred(QSizeF picture, const QRectF& area);

@@ -1,0 +1,255 @@
+// The main window driven offscreen as a person drives it: the skin buttons clicked at their
+// rectangles, text typed into the fields, the file and colour dialogs answered from a script.
+// What the window writes is read back by ffprobe.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "common/FileUtil.h"
+#include "common/skin/SkinStatic.h"
+#include "frameweaver/project/FrameweaverSettings.h"
+#include "frameweaver/project/ProjectFiles.h"
+#include "frameweaver/ui/FrameweaverDlg.h"
+#include "frameweaver/ui/MainWindowLayout.h"
+#include "frameweaver/ui/OutputSettingsDialog.h"
+#include "frameweaver/ui/SwfPlayerWidget.h"
+#include "frameweaver/ui/WizardDialog.h"
+#include "platform/image/ImageCodec.h"
+#include "platform/ui/RecordingUi.h"
+#include "tests/support/QtTestApplication.h"
+#include "tests/support/RunCommand.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using testing_support::RunCommand;
+using testing_support::ShellQuote;
+using testing_support::TempFolder;
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > milliseconds) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+bool Has(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_support::EnsureQtApplication();
+    for (const char* file : {"damy.swf", "damy.jpg"}) {
+      ASSERT_TRUE(CopyWholeFile(std::string(DIST_DATA) + "/" + file, folder_.File(file)));
+    }
+    RunCommand("ln -s " + ShellQuote(std::string(DIST_DATA) + "/skin") + " " +
+               ShellQuote(testing_support::NativeOf(folder_.File("skin"))));
+  }
+
+  // A folder the program has run in before: its settings and an empty work project, so no
+  // dialog opens at the start.
+  void UsedBefore() {
+    FrameweaverSettings settings = DefaultFrameweaverSettings();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&settings);
+    folder_.Write("setup.ini", std::vector<uint8_t>(bytes, bytes + sizeof settings));
+    if (!folder_.Has("work.fwb")) {
+      ASSERT_TRUE(SaveLocalProject(folder_.File("work.fwb"), ProjectData{}));
+    }
+  }
+
+  void Open() {
+    UsedBefore();
+    window_ = std::make_unique<CFrameweaverDlg>(folder_.Path());
+    window_->show();
+  }
+
+  // A picture of the stage's colours, written as a JPEG of the folder.
+  std::string Picture(const std::string& name, uint32_t colour, int32_t width = 160, int32_t height = 120) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width * height), colour);
+    auto jpeg = platform::EncodeJpeg(pixels, width, height, 90);
+    EXPECT_TRUE(jpeg.has_value());
+    folder_.Write(name, *jpeg);
+    return folder_.File(name);
+  }
+
+  void Click(int32_t command) {
+    auto* host = window_->findChild<CSkinStatic*>(QStringLiteral("c%1").arg(MAIN_BUTTONS.at(size_t(command)).control));
+    ASSERT_NE(host, nullptr);
+    QTest::mousePress(host, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(host, Qt::LeftButton, {}, QPoint(10, 10));
+  }
+
+  QLineEdit* Field(int32_t id) { return window_->findChild<QLineEdit*>(QStringLiteral("c%1").arg(id)); }
+  QListWidget* List() { return window_->findChild<QListWidget*>(QStringLiteral("c1001")); }
+
+  void AddScenes(int count) {
+    for (int i = 0; i < count; ++i) {
+      ui_.fileAnswers.push_back(platform::FileDialogResult{Picture("p" + std::to_string(i) + ".jpg", 0x00204080u * (i + 1)), 1});
+      Click(CMD_CHOOSE_PICTURE);
+      List()->setCurrentRow(window_->Project().scene_count);  // the end marker again
+    }
+  }
+
+  void Close() {
+    window_->done(0);
+    window_.reset();
+  }
+
+  TempFolder folder_;
+  platform::RecordingUi ui_;
+  platform::ScopedUi scope_{ui_};
+  std::unique_ptr<CFrameweaverDlg> window_;
+};
+
+TEST_F(MainWindowTest, FirstStartAsksForTheOutputSettingsBeforeTheWindowThenOpensTheWizard) {
+  // Each modal window is noted and closed: the output settings with OK on 240 x 320.
+  std::vector<std::string> opened;
+  bool windowShownFirst = false;
+  QWidget* answered = nullptr;
+  QTimer answer;
+  answer.setInterval(50);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || (window_ && modal == window_.get()) || modal == answered) return;
+    answered = modal;  // it closes 100 ms after its button
+    opened.push_back(dynamic_cast<COutputSettingsDialog*>(modal) ? "settings"
+                     : dynamic_cast<CWizardDialog*>(modal)      ? "wizard"
+                                                                : "other");
+    if (auto* settings = dynamic_cast<COutputSettingsDialog*>(modal)) {
+      windowShownFirst = window_ != nullptr;
+      auto* stage = settings->findChild<QComboBox*>(QStringLiteral("stageSize"));
+      if (stage) stage->setCurrentIndex(stage->findText(QStringLiteral("240×320"), Qt::MatchContains));
+      const QPoint okButton{200, 115};
+      if (QWidget* button = settings->childAt(okButton)) {
+        QTest::mousePress(button, Qt::LeftButton, {}, button->mapFrom(settings, okButton));
+        QTest::mouseRelease(button, Qt::LeftButton, {}, button->mapFrom(settings, okButton));
+      }
+    } else {
+      modal->close();
+    }
+  });
+  answer.start();
+  window_ = std::make_unique<CFrameweaverDlg>(folder_.Path());
+  window_->show();
+  ASSERT_TRUE(WaitFor([&] { return opened.size() >= 2; }, 10000));
+  EXPECT_FALSE(windowShownFirst);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened, (std::vector<std::string>{"settings", "wizard"}));
+  EXPECT_EQ(ui_.titles.back(), "Frameweaver 240 X 320");
+  EXPECT_EQ(List()->count(), 1);  // the end marker
+  Close();
+  EXPECT_TRUE(folder_.Has("work.fwb"));
+  EXPECT_TRUE(folder_.Has("setup.ini"));
+}
+
+TEST_F(MainWindowTest, PreviewIsScaledDownIntoItsFrameAndNeverUp) {
+  struct Case {
+    int32_t width, height;
+    QRect expected;
+  };
+  for (const Case& c : {Case{1920, 1080, QRect(565, 5 + 41, 432, 243)}, Case{240, 320, QRect(565 + 96, 5 + 2, 240, 320)}}) {
+    ProjectData project;
+    project.stage_width = c.width;
+    project.stage_height = c.height;
+    ASSERT_TRUE(SaveLocalProject(folder_.File("work.fwb"), project));
+    Open();
+    EXPECT_EQ(window_->Player().geometry(), c.expected) << c.width << "x" << c.height;
+    EXPECT_EQ(ui_.titles.back(), "Frameweaver " + std::to_string(c.width) + " X " + std::to_string(c.height));
+    window_.reset();
+  }
+}
+
+TEST_F(MainWindowTest, PicturesChosenByTheButtonBecomeScenesInTheList) {
+  Open();
+  AddScenes(3);
+  EXPECT_EQ(window_->Project().scene_count, 3);
+  ASSERT_EQ(List()->count(), 4);
+  EXPECT_NE(List()->item(0)->text(), List()->item(3)->text());
+  EXPECT_EQ(window_->Project().Scene(2).image_file, folder_.File("p2.jpg"));
+}
+
+TEST_F(MainWindowTest, TypedCaptionReachesTheRebuiltPreview) {
+  Open();
+  AddScenes(1);
+  List()->setCurrentRow(0);
+  QTest::keyClicks(Field(1019), "HELLO");
+  EXPECT_STREQ(window_->Project().Scene(0).text, "HELLO");
+  ASSERT_TRUE(WaitFor([&] { return !window_->PreviewPending(); }));
+  std::vector<uint8_t> movie = folder_.Read("tmp.swf");
+  std::string bytes(movie.begin(), movie.end());
+  EXPECT_NE(bytes.find("HELLO"), std::string::npos);
+  EXPECT_GT(window_->Player().TotalFrames(), 1);
+}
+
+TEST_F(MainWindowTest, DroppedFilesOfTheWrongKindOrSeveralAreRefused) {
+  Open();
+  folder_.WriteText("notes.txt", "x");
+  window_->DropFiles({folder_.File("notes.txt")});
+  window_->DropFiles({Picture("a.jpg", 0xFF), Picture("b.jpg", 0xFF00)});
+  EXPECT_EQ(ui_.MessageTexts(), (std::vector<std::string>{"ファイルの種類が違います。", "CFrameweaverDlg::ErrorMsg"}));
+  EXPECT_EQ(window_->Project().scene_count, 0);
+  window_->DropFiles({Picture("c.jpg", 0xFF)});
+  EXPECT_EQ(window_->Project().scene_count, 1);
+}
+
+TEST_F(MainWindowTest, CancellingTheSoundDialogRemovesTheSceneSound) {
+  Open();
+  AddScenes(1);
+  List()->setCurrentRow(0);
+  folder_.Write("s.mp3", {0xFF, 0xFB, 0x90, 0x00});
+  ui_.fileAnswers.push_back(platform::FileDialogResult{folder_.File("s.mp3"), 1});
+  Click(CMD_CHOOSE_SOUND);
+  EXPECT_EQ(std::string(window_->Project().Scene(0).sound_file), folder_.File("s.mp3"));
+  ui_.fileAnswers.push_back(std::nullopt);
+  Click(CMD_CHOOSE_SOUND);
+  EXPECT_EQ(std::string(window_->Project().Scene(0).sound_file), "");
+}
+
+TEST_F(MainWindowTest, AviOutputIsReadByFfprobeAndEditsDuringTheJobAreRefused) {
+  Open();
+  AddScenes(2);
+  ui_.fileAnswers.push_back(platform::FileDialogResult{folder_.File("movie.avi"), 2});
+  Click(CMD_OUTPUT);
+  ASSERT_TRUE(WaitFor([&] { return window_->Busy(); }, 5000));
+  Click(CMD_DELETE_SCENE);
+  window_->done(0);  // closing waits for nobody: it is refused while the job runs
+  EXPECT_TRUE(window_->isVisible());
+  ASSERT_TRUE(WaitFor([&] { return Has(ui_.MessageTexts(), "出力が完了しました。"); }, 120000));
+  std::vector<std::string> messages = ui_.MessageTexts();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "変換中です。"), 2);
+  EXPECT_EQ(window_->Project().scene_count, 2);
+  auto probe = RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=width,height,nb_read_frames -of csv=p=0 " +
+                          ShellQuote(testing_support::NativeOf(folder_.File("movie.avi"))));
+  EXPECT_EQ(probe.exitCode, 0) << probe.output;
+  EXPECT_EQ(probe.output.substr(0, 8), "800,600,");
+  EXPECT_EQ(ui_.titles.back(), "Frameweaver 800 X 600");
+}
+
+TEST_F(MainWindowTest, OutputPressedAgainDuringTheJobCancelsIt) {
+  Open();
+  AddScenes(3);
+  ui_.fileAnswers.push_back(platform::FileDialogResult{folder_.File("movie.avi"), 2});
+  Click(CMD_OUTPUT);
+  ASSERT_TRUE(WaitFor([&] { return window_->Busy(); }, 5000));
+  Click(CMD_OUTPUT);
+  ASSERT_TRUE(WaitFor([&] { return !window_->Busy(); }, 120000));
+  ASSERT_TRUE(WaitFor([&] { return Has(ui_.MessageTexts(), "出力を中断しました。"); }, 5000));
+  EXPECT_FALSE(folder_.Has("movie.avi"));
+}
+
+}  // namespace
