@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test build (warnings as errors, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test; then builds the threaded playback tests
+# UndefinedBehaviorSanitizer) and runs every test; then builds the tests of the threaded code
 # with ThreadSanitizer in a build of their own and runs them. The exit code is the verdict.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -8,20 +8,28 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 ./scripts/check-source-text.sh
 
+# A compiler cache, where the machine has one, makes rebuilds of unchanged files free.
+LAUNCHER=()
+if command -v ccache > /dev/null; then
+  LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
 BUILD=build-test
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON -DFW_SANITIZE=ON -DFW_TESTS=ON
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON -DFW_SANITIZE=ON -DFW_TESTS=ON "${LAUNCHER[@]}"
 cmake --build "$BUILD" --parallel "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)" --timeout 900
 
-# The playback threads (audio devices and Tonesmith's player) under ThreadSanitizer: only
-# their two test programs are built, so this stays short.
+# The threads of playback (audio devices and Tonesmith's player) and of the output job (frames
+# drawn on workers and streamed into the AVI, the sound track beside them) under
+# ThreadSanitizer: only their test programs are built, so this stays short. The suppressions
+# cover system libraries whose own locks it cannot see.
 TSAN_BUILD=build-tsan
-TSAN_TESTS=(platform_audio_tests tonesmith_player_tests)
-cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON -DFW_TSAN=ON -DFW_TESTS=ON
+TSAN_TESTS=(platform_audio_tests tonesmith_player_tests frame_stream_tests output_job_tests)
+cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON -DFW_TSAN=ON -DFW_TESTS=ON "${LAUNCHER[@]}"
 cmake --build "$TSAN_BUILD" --parallel "$(nproc)" --target "${TSAN_TESTS[@]}"
 for test in "${TSAN_TESTS[@]}"; do
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1" \
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1 suppressions=$PWD/tests/tsan.supp" \
     "$TSAN_BUILD/bin/$test" --gtest_brief=1
 done

@@ -114,14 +114,14 @@ uint32_t GetFileSize32(const std::string& path) {
   return static_cast<uint32_t>(info.st_size);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, size_t maxBytes) {
+namespace {
+
+enum class WholeRead { Done, CannotOpen, TooLarge };
+
+WholeRead ReadWhole(const std::string& path, std::vector<uint8_t>& data, size_t maxBytes) {
   data.clear();
   ReadableFile file(path);
-  if (!file.IsOpen()) {
-    platform::CurrentUi().ShowMessage(path, platform::MessageStyle::Ok);
-    ShowGeneralError(GENE_CANNOT_OPEN);
-    return false;
-  }
+  if (!file.IsOpen()) return WholeRead::CannotOpen;
   // Grows in steps so that a file that changes size while it is read is still read whole.
   constexpr size_t STEP = 1 << 20;
   while (data.size() < maxBytes) {
@@ -130,12 +130,31 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, size_t m
     data.resize(at + want);
     size_t got = file.ReadInto(data.data() + at, want);
     data.resize(at + got);
-    if (got < want) return true;
+    if (got < want) return WholeRead::Done;
   }
   uint8_t probe;
-  if (file.ReadInto(&probe, 1) == 0) return true;
-  ShowGeneralError(GENE_DATA_TOO_LARGE);
+  return file.ReadInto(&probe, 1) == 0 ? WholeRead::Done : WholeRead::TooLarge;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, size_t maxBytes) {
+  switch (ReadWhole(path, data, maxBytes)) {
+    case WholeRead::Done:
+      return true;
+    case WholeRead::CannotOpen:
+      platform::CurrentUi().ShowMessage(path, platform::MessageStyle::Ok);
+      ShowGeneralError(GENE_CANNOT_OPEN);
+      return false;
+    case WholeRead::TooLarge:
+      ShowGeneralError(GENE_DATA_TOO_LARGE);
+      return false;
+  }
   return false;
+}
+
+bool ReadFileQuiet(const std::string& path, std::vector<uint8_t>& data, size_t maxBytes) {
+  return ReadWhole(path, data, maxBytes) == WholeRead::Done;
 }
 
 bool ReadExact(const std::string& path, std::span<uint8_t> buffer) {

@@ -22,6 +22,9 @@ uint32_t GetFileSize32(const std::string& path);
 // maxBytes, general error 0x0100000A, and false.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data,
                    size_t maxBytes = std::numeric_limits<size_t>::max());
+// The same without any message.
+bool ReadFileQuiet(const std::string& path, std::vector<uint8_t>& data,
+                   size_t maxBytes = std::numeric_limits<size_t>::max());
 
 // Reads exactly buffer.size() bytes. Cannot open: 0x01000007. Fewer bytes: 0x0100000A, and
 // the buffer keeps what was read in front of what it held. False in both cases.

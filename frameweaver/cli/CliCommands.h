@@ -23,6 +23,7 @@ int RunPhoneSoundCommand(const CliArgs& args);
 int RunPhoneVideoCommand(const CliArgs& args);
 int RunOutputCommand(const CliArgs& args);
 int RunPreviewCommand(const CliArgs& args);
+int RunSwfFrameCommand(const CliArgs& args);
 int RunQrCommand(const CliArgs& args);
 int RunUploadCommand(const CliArgs& args);
 

@@ -36,27 +36,36 @@ int RunFramesCommand(const CliArgs& args) {
   auto project = std::make_unique<ProjectData>();
   if (!projectPath || !aviPath || !LoadLocalProject(*projectPath, *project)) return 1;
 
-  // The frames go to the folder asked for (kept) or to a private one removed afterwards.
+  // Prepared pictures that cannot go beside their picture, and the frame files when they are
+  // to be kept, go to the folder asked for or to a private one removed afterwards.
   WorkFolder folder(keep);
-  const auto& frames = folder.Path();
-  if (!frames) {
+  const auto& work = folder.Path();
+  if (!work) {
     std::fprintf(stderr, "frameweaver-cli: cannot make the folder for the frames\n");
     return 1;
   }
   FrameRenderRequest request;
-  request.basePath = JoinPath(*frames, "seq_bmp.bmp");
+  request.basePath = JoinPath(*work, "seq_bmp.bmp");
   request.transpose = transpose;
-  request.tempFolder = *frames;
+  request.tempFolder = *work;
   request.creditAddress = DEFAULT_CREDIT_ADDRESS;
-  int count = RenderSceneFrames(*project, request);
+  std::optional<int> count;
+  if (keep.empty()) {
+    count = RenderFramesToAvi(*project, request, *aviPath, FRAMES_PER_SECOND);
+  } else {
+    count = RenderSceneFrames(*project, request);
+    if (*count > 0 && WriteFramesToAvi(*aviPath, FramePrefixOf(request.basePath), FRAMES_PER_SECOND, *count) != 1) {
+      count.reset();
+    }
+  }
   if (count == 0) {
     std::fprintf(stderr, "frameweaver-cli: the show has no frames\n");
     return 1;
   }
-  if (WriteFramesToAvi(*aviPath, FramePrefixOf(request.basePath), FRAMES_PER_SECOND, count) != 1) {
+  if (!count) {
     std::fprintf(stderr, "frameweaver-cli: the AVI file could not be written\n");
     return 1;
   }
-  std::printf("%d frames\n", count);
+  std::printf("%d frames\n", *count);
   return 0;
 }

@@ -84,8 +84,11 @@ int RunOutputCommand(const CliArgs& args) {
   std::optional<std::string> mp3Tool;
   std::optional<bool> serverConversion;
   std::string credit = DEFAULT_CREDIT_ADDRESS;
+  bool showStepTimes = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--credit" && i + 1 < args.size()) {
+    if (args[i] == "--step-times") {
+      showStepTimes = true;
+    } else if (args[i] == "--credit" && i + 1 < args.size()) {
       credit = args[++i];
     } else if (args[i] == "--mp3-tool" && i + 1 < args.size()) {
       mp3Tool = PathArgument(args[++i]);
@@ -126,6 +129,8 @@ int RunOutputCommand(const CliArgs& args) {
   environment.cancel = &cancelRequest;
   environment.owner = &owner;
   environment.creditAddress = credit;
+  OutputStepTimes times;
+  environment.stepTimes = &times;
 
   ErrorCountingUi counting(platform::CurrentUi());
   auto previous = std::signal(SIGINT, RequestCancel);
@@ -134,6 +139,11 @@ int RunOutputCommand(const CliArgs& args) {
     RunOutputJob(*project, OutputJobParam{*outputPath, kind, UM_OUTPUT_DONE}, environment);
   }
   std::signal(SIGINT, previous);
+  if (showStepTimes) {
+    // The sound track is built while the frames render, so the first two overlap.
+    std::fprintf(stderr, "step frames+avi: %.2f s\nstep sound: %.2f s\nstep wmv: %.2f s\nstep 3gp: %.2f s\n",
+                 times.frames, times.sound, times.wmv, times.phoneVideo);
+  }
 
   // The job's end, handled as the main window handles it once the job has posted it.
   std::deque<uint32_t> messages = owner.Messages();

@@ -1,17 +1,17 @@
 #include "frameweaver/output/AviFrameWriter.h"
 
 #include <optional>
-#include <span>
 
 #include "common/ByteReader.h"
 #include "common/FileUtil.h"
 #include "common/PathUtil.h"
 #include "frameweaver/output/FrameFiles.h"
+#include "frameweaver/output/SceneFrameStream.h"
 #include "platform/avifile/AviWriter.h"
 
 namespace {
 
-platform::AviStreamHeader VideoHeader(const std::vector<uint8_t>& info, int framesPerSecond) {
+platform::AviStreamHeader VideoHeader(std::span<const uint8_t> info, int framesPerSecond) {
   ByteReader fields(info);
   fields.Skip(4);
   int32_t width = fields.LE32Signed();   // biWidth
@@ -27,22 +27,45 @@ platform::AviStreamHeader VideoHeader(const std::vector<uint8_t>& info, int fram
   return header;
 }
 
+constexpr size_t INFO_HEADER = 40;
+
 }  // namespace
+
+std::unique_ptr<AviFrameStream> AviFrameStream::Create(const std::string& aviPath, int framesPerSecond) {
+  auto native = NativePath(aviPath);
+  auto writer = native ? platform::AviWriter::Create(*native) : nullptr;
+  if (!writer) return nullptr;
+  return std::unique_ptr<AviFrameStream>(new AviFrameStream(std::move(writer), framesPerSecond));
+}
+
+AviFrameStream::AviFrameStream(std::unique_ptr<platform::AviWriter> writer, int framesPerSecond)
+    : writer_(std::move(writer)), framesPerSecond_(framesPerSecond) {}
+
+AviFrameStream::~AviFrameStream() { Close(); }
+
+bool AviFrameStream::Begin(std::span<const uint8_t> infoHeader) {
+  if (stream_ >= 0 || infoHeader.size() < INFO_HEADER) return false;
+  std::span<const uint8_t> info = infoHeader.first(INFO_HEADER);
+  stream_ = writer_->AddStream(VideoHeader(info, framesPerSecond_), info);
+  return stream_ >= 0;
+}
+
+bool AviFrameStream::Add(std::span<const uint8_t> pixels) {
+  return stream_ >= 0 && writer_->Write(stream_, pixels, 1, platform::AVIIF_KEYFRAME);
+}
+
+bool AviFrameStream::Close() { return writer_->Close(); }
 
 int WriteFramesToAvi(const std::string& aviPath, const std::string& framePrefix, int framesPerSecond,
                      int frameCount) {
-  auto native = NativePath(aviPath);
-  auto writer = native ? platform::AviWriter::Create(*native) : nullptr;
-  if (!writer) return 0;
+  auto avi = AviFrameStream::Create(aviPath, framesPerSecond);
+  if (!avi) return 0;
 
   std::string first = FrameFilePath(framePrefix, 0);
   if (!LoadBitmapFile(first)) return 0;
   auto frame0 = ReadFrameFile(first, 0);
   if (!frame0) return 0;
-  std::span<const uint8_t> info(frame0->bytes.data(), 40);
-  int stream = writer->AddStream(VideoHeader(frame0->bytes, framesPerSecond), info);
-
-  int result = stream >= 0 ? 1 : 0;
+  int result = avi->Begin(frame0->bytes) ? 1 : 0;
   // A still scene's frames are often one file under many names; it is read once.
   std::optional<FileIdentity> lastIdentity;
   std::optional<FrameFileData> frame;
@@ -59,11 +82,31 @@ int WriteFramesToAvi(const std::string& aviPath, const std::string& framePrefix,
       result = 0;
       break;
     }
-    std::span<const uint8_t> pixels(frame->bytes.data() + frame->headerSize,
-                                    frame->bytes.size() - frame->headerSize);
-    if (!writer->Write(stream, pixels, 1, platform::AVIIF_KEYFRAME)) result = 0;
+    std::span<const uint8_t> pixels(frame->bytes.data() + frame->headerSize, frame->bytes.size() - frame->headerSize);
+    if (!avi->Add(pixels)) result = 0;
   }
   // Closing completes the file, so the frames written before a failure stay readable.
-  if (!writer->Close()) result = 0;
+  if (!avi->Close()) result = 0;
   return result;
+}
+
+std::optional<int> RenderFramesToAvi(const ProjectData& project, const FrameRenderRequest& request,
+                                     const std::string& aviPath, int framesPerSecond) {
+  auto avi = AviFrameStream::Create(aviPath, framesPerSecond);
+  if (!avi) return std::nullopt;
+  bool begun = false;
+  bool written = true;
+  int frames = StreamSceneFrames(project, request, [&](const FrameBuffer& frame) {
+    if (!begun) {
+      begun = true;
+      written = avi->Begin(FrameInfoHeader(frame));
+    }
+    written = written && avi->Add(FramePixels(frame));
+    return written;
+  });
+  written = avi->Close() && written;
+  // A file without a video stream is no AVI of the show.
+  if (!written || !begun) RemoveFile(aviPath);
+  if (!written) return std::nullopt;
+  return begun ? frames : 0;
 }

@@ -1,10 +1,51 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
 
-// Packs frame files prefix000.bmp ... into a video-only AVI: uncompressed frames at fps,
-// format = frame 0's 40-byte info header, every sample a key frame. 1 on success; 0 when the
-// file cannot be created, frame 0 is not a bitmap, a frame cannot be opened or read (the
-// frames before it stay in the file).
+#include "frameweaver/output/SceneFrameRenderer.h"
+
+namespace platform {
+class AviWriter;
+}
+
+// A video-only AVI of uncompressed frames at fps: the first frame's 40-byte info header sets
+// the format and rcFrame, every sample is one frame's pixel data and a key frame.
+class AviFrameStream {
+ public:
+  // Nothing when the file cannot be created.
+  static std::unique_ptr<AviFrameStream> Create(const std::string& aviPath, int framesPerSecond);
+  ~AviFrameStream();
+  AviFrameStream(const AviFrameStream&) = delete;
+  AviFrameStream& operator=(const AviFrameStream&) = delete;
+
+  // Makes the video stream from a frame's info header (at least 40 bytes); once only.
+  bool Begin(std::span<const uint8_t> infoHeader);
+  // Appends one frame; false when it could not be written.
+  bool Add(std::span<const uint8_t> pixels);
+  // Completes the file, so that what was written stays readable after a failure too.
+  bool Close();
+
+ private:
+  AviFrameStream(std::unique_ptr<platform::AviWriter> writer, int framesPerSecond);
+
+  std::unique_ptr<platform::AviWriter> writer_;
+  int framesPerSecond_;
+  int stream_ = -1;
+};
+
+// Packs frame files prefix000.bmp ... into a video-only AVI. 1 on success; 0 when the file
+// cannot be created, frame 0 is not a bitmap, a frame cannot be opened or read (the frames
+// before it stay in the file).
 int WriteFramesToAvi(const std::string& aviPath, const std::string& framePrefix, int framesPerSecond,
                      int frameCount);
+
+// The same file straight from the renderer, each frame written once and no frame files: the
+// number of frames (a cancelled render gives the frames so far); 0 when the show has no
+// frames and nothing when the file could not be created or written, and then no file is
+// left.
+std::optional<int> RenderFramesToAvi(const ProjectData& project, const FrameRenderRequest& request,
+                                     const std::string& aviPath, int framesPerSecond);

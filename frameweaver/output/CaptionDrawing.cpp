@@ -4,11 +4,11 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <mutex>
 
+#include "platform/fonts/FontFiles.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/Ui.h"
 
@@ -56,17 +56,7 @@ std::optional<char32_t> CodePointOf(std::string_view character) {
 
 }  // namespace
 
-std::string CaptionFontPath() {
-  const char* candidates[] = {
-      "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
-      "/usr/share/fonts/truetype/ipafont-gothic/ipagp.ttf",
-  };
-  for (const char* path : candidates) {
-    std::error_code error;
-    if (std::filesystem::exists(path, error)) return path;
-  }
-  return {};
-}
+std::string CaptionFontPath() { return platform::ProportionalGothicFontPath(); }
 
 namespace {
 

@@ -1,9 +1,8 @@
 #include "frameweaver/output/FrameCanvas.h"
 
-#include "common/FileUtil.h"
 
-FrameCanvas::FrameCanvas(int32_t width, int32_t height, uint32_t background)
-    : width_(width), height_(height), background_(background) {}
+FrameCanvas::FrameCanvas(int32_t width, int32_t height, uint32_t background, std::shared_ptr<FrameBufferPool> pool)
+    : width_(width), height_(height), background_(background), pool_(std::move(pool)) {}
 
 RasterImage& FrameCanvas::Layer(int index) {
   changed_ = true;
@@ -30,19 +29,17 @@ RasterImage FrameCanvas::BackgroundImage() const {
   return image;
 }
 
-bool FrameCanvas::WriteFrame(const std::string& path, bool transpose) {
-  bool repeat = !changed_ && transpose == lastTransposed_ && !lastPath_.empty();
-  if (repeat && LinkFile(lastPath_, path)) return true;
-  if (!repeat) {
-    RasterImage frame = BackgroundImage();
-    for (const RasterImage& layer : layers_) {
-      if (!layer.IsEmpty()) frame.DrawOver(layer, 0, 0);
-    }
-    if (transpose) frame.Transpose();
-    lastFrame_ = frame.BmpFileImage();
-    changed_ = false;
-    lastTransposed_ = transpose;
+FrameBuffer FrameCanvas::ComposeFrame(bool transpose) {
+  if (!changed_ && transpose == lastTransposed_ && lastFrame_) return lastFrame_;
+  composed_.Create(width_, height_, background_);
+  for (const RasterImage& layer : layers_) {
+    if (!layer.IsEmpty()) composed_.DrawOver(layer, 0, 0);
   }
-  lastPath_ = path;
-  return WriteWholeFile(path, lastFrame_);
+  if (transpose) composed_.Transpose();
+  std::shared_ptr<std::vector<uint8_t>> frame = pool_->Take();
+  composed_.WriteBmpFileImage(*frame);
+  lastFrame_ = std::move(frame);
+  changed_ = false;
+  lastTransposed_ = transpose;
+  return lastFrame_;
 }

@@ -4,16 +4,18 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <memory>
 
+#include "frameweaver/output/FrameBuffer.h"
 #include "frameweaver/swf/RasterImage.h"
 
 class FrameCanvas {
  public:
   static constexpr int LAYER_COUNT = 256;
 
-  FrameCanvas(int32_t width, int32_t height, uint32_t background);
+  // Frames are made in buffers of the pool (a pool of the canvas's own when none is given).
+  FrameCanvas(int32_t width, int32_t height, uint32_t background,
+              std::shared_ptr<FrameBufferPool> pool = FrameBufferPool::Create());
 
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
@@ -30,9 +32,9 @@ class FrameCanvas {
   // A stage image of the background colour.
   RasterImage BackgroundImage() const;
 
-  // Composes the frame, transposes it when asked and writes it as a 24-bit BMP. A frame that
-  // repeats the one before becomes a second name of that file where the file system allows.
-  bool WriteFrame(const std::string& path, bool transpose);
+  // Composes the frame and transposes it when asked, as a 24-bit BMP file image. A frame
+  // that repeats the one before is the same buffer.
+  FrameBuffer ComposeFrame(bool transpose);
 
  private:
   int32_t width_;
@@ -41,6 +43,7 @@ class FrameCanvas {
   std::array<RasterImage, LAYER_COUNT> layers_;
   bool changed_ = true;
   bool lastTransposed_ = false;
-  std::vector<uint8_t> lastFrame_;
-  std::string lastPath_;
+  FrameBuffer lastFrame_;
+  std::shared_ptr<FrameBufferPool> pool_;
+  RasterImage composed_;  // kept, so that its pixels are allocated once
 };

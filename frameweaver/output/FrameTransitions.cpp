@@ -19,7 +19,7 @@ std::optional<RasterImage> TakeOldPicture(FrameCanvas& canvas) {
 }
 
 void PlaceNewPicture(FrameCanvas& canvas, const TransitionPicture& p) {
-  canvas.NewLayer(NEW_PICTURE_LAYER).DrawOver(p.image, p.x, p.y);
+  canvas.Layer(NEW_PICTURE_LAYER) = PictureLayerAfterTransition(canvas.Width(), canvas.Height(), p);
 }
 
 // The step frames go to a layer above the new picture; the last step of a slide is the new
@@ -118,6 +118,13 @@ void Spread(FrameCanvas& canvas, int corner, int E, const TransitionPicture& p, 
 }
 
 }  // namespace
+
+RasterImage PictureLayerAfterTransition(int32_t stageWidth, int32_t stageHeight, const TransitionPicture& picture) {
+  RasterImage layer;
+  layer.Create(stageWidth, stageHeight, TRANSPARENT_PIXEL);
+  layer.DrawOver(picture.image, picture.x, picture.y);
+  return layer;
+}
 
 void RenderTransition(FrameCanvas& canvas, int32_t effect, int frames, const TransitionPicture& picture,
                       const WriteFrameFn& writeFrame) {

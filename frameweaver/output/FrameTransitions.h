@@ -27,6 +27,10 @@ struct TransitionPicture {
 
 using WriteFrameFn = std::function<void()>;
 
+// The picture layer a transition leaves behind: the picture alone at its place on an
+// otherwise transparent stage.
+RasterImage PictureLayerAfterTransition(int32_t stageWidth, int32_t stageHeight, const TransitionPicture& picture);
+
 // Runs the transition of effect code 1..17 over E frames.
 void RenderTransition(FrameCanvas& canvas, int32_t effect, int frames, const TransitionPicture& picture,
                       const WriteFrameFn& writeFrame);

@@ -1,21 +1,21 @@
 #include "frameweaver/output/OutputJob.h"
 
+#include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <optional>
+#include <thread>
 
 #include "common/FileUtil.h"
 #include "common/FixedText.h"
 #include "common/PathUtil.h"
-#include "common/WaveSound.h"
 #include "frameweaver/output/AviFrameWriter.h"
 #include "frameweaver/output/AviSoundMerge.h"
+#include "frameweaver/output/JobTempFiles.h"
 #include "frameweaver/output/SceneFrameRenderer.h"
+#include "frameweaver/output/SoundTrackBuilder.h"
 #include "frameweaver/output/ToolRunner.h"
 #include "frameweaver/phonevideo/PhoneVideoConverter.h"
 #include "frameweaver/project/FrameweaverMessages.h"
-#include "frameweaver/project/SceneTimeline.h"
 #include "frameweaver/swf/SwfMovie.h"
 #include "platform/ui/Ui.h"
 
@@ -36,36 +36,6 @@ void BackUpExisting(const std::string& path) {
                                     platform::MessageStyle::Notice);
 }
 
-// The job's work files in the temp folder.
-class TempFiles {
- public:
-  explicit TempFiles(std::string folder) : folder_(std::move(folder)) {}
-  bool Create() const {
-    auto native = NativePath(folder_);
-    std::error_code error;
-    if (native) std::filesystem::create_directories(*native, error);
-    return native && !error;
-  }
-  std::string File(const std::string& name) const { return JoinPath(folder_, name); }
-  std::string FrameBase() const { return File("seq_bmp.bmp"); }
-  std::string Avi() const { return File("temp.avi"); }
-  std::string Track() const { return File("temp.wav"); }
-  std::string SceneSound(int scene) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "sound_%03d.wav", scene);
-    return File(name);
-  }
-  void CleanUp() const {
-    RemoveFile(Avi());
-    DeleteFiles(File("*.wav"));
-    DeleteFiles(File("*.bmp"));
-  }
-  const std::string& Folder() const { return folder_; }
-
- private:
-  std::string folder_;
-};
-
 // Clears the busy flag when the job ends, however it ends.
 class BusyGuard {
  public:
@@ -74,6 +44,23 @@ class BusyGuard {
 
  private:
   std::atomic<bool>& busy_;
+};
+
+// Adds the seconds a step took to its counter when the step ends.
+class StepTimer {
+ public:
+  explicit StepTimer(double* seconds) : seconds_(seconds), start_(std::chrono::steady_clock::now()) {}
+  ~StepTimer() {
+    if (seconds_ != nullptr) {
+      *seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+  }
+  StepTimer(const StepTimer&) = delete;
+  StepTimer& operator=(const StepTimer&) = delete;
+
+ private:
+  double* seconds_;
+  std::chrono::steady_clock::time_point start_;
 };
 
 class Job {
@@ -88,7 +75,9 @@ class Job {
   bool Cancelled() const { return env_.cancel != nullptr && env_.cancel->load(); }
   int Cancel();
   int Fail();
-  bool BuildSoundTrack();
+  double* StepTime(double OutputStepTimes::*step) const {
+    return env_.stepTimes != nullptr ? &(env_.stepTimes->*step) : nullptr;
+  }
   void ServerOrLocal();
   void ConvertLocally();
 
@@ -97,7 +86,7 @@ class Job {
   std::string path_;
   int32_t kind_;
   uint32_t message_;
-  TempFiles temp_;
+  JobTempFiles temp_;
 };
 
 int Job::Cancel() {
@@ -110,24 +99,6 @@ int Job::Fail() {
   temp_.CleanUp();
   FrameweaverErrorMsg(0);
   return 0;
-}
-
-bool Job::BuildSoundTrack() {
-  CWaveSound track(WaveProgram::Frameweaver);
-  track.CreateSilence(static_cast<int32_t>(TotalDurationMs(project_)), 2, 44100, 16);
-  if (env_.settings->mp3_tool_path[0] != '\0') {
-    for (int i = 0; i < project_.scene_count && !Cancelled(); ++i) {
-      SetTitle("音声処理中 シーン" + std::to_string(i));
-      const SceneData& scene = project_.Scene(i);
-      if (scene.sound_file[0] == '\0') continue;
-      std::string wav = temp_.SceneSound(i);
-      // A sound that did not decode is reported by the WAV reader and places nothing.
-      DecodeMp3(FixedText(scene.sound_file), wav, *env_.settings, env_.cancel);
-      if (Cancelled()) break;
-      track.OverlayFile(wav, static_cast<int32_t>(SceneSoundStartMs(project_, i)));
-    }
-  }
-  return track.Write(temp_.Track());
 }
 
 // The AVI goes to the conversion server, or is converted here.
@@ -158,7 +129,10 @@ void Job::ConvertLocally() {
   int width = turned ? project_.stage_height : project_.stage_width;
   int height = turned ? project_.stage_width : project_.stage_height;
   if (IsPhoneVideo(kind_)) BackUpExisting(wmv);
-  ConvertAviToWmv(env_.programFolder, path_, wmv, width, height);
+  {
+    StepTimer timer(StepTime(&OutputStepTimes::wmv));
+    ConvertAviToWmv(env_.programFolder, path_, wmv, width, height);
+  }
   RemoveFile(path_);
   if (!IsPhoneVideo(kind_)) return;
 
@@ -168,6 +142,7 @@ void Job::ConvertLocally() {
   std::string tickBase = base + std::to_string(tick);
   const char* extension = kind_ == OUTPUT_3GP ? ".3gp" : ".3g2";
   if (CopyWholeFile(wmv, tickBase + ".wmv")) {
+    StepTimer timer(StepTime(&OutputStepTimes::phoneVideo));
     ConvertToPhoneVideo(kind_, tickBase + ".wmv", "Frameweaver", width, height);
   }
   RemoveFile(wmv);
@@ -196,13 +171,24 @@ int Job::Run() {
   render.tempFolder = temp_.Folder();
   render.creditAddress = env_.creditAddress;
   render.cancel = env_.cancel;
-  int frames = RenderSceneFrames(project_, render);
-  if (Cancelled()) return Cancel();
-  if (WriteFramesToAvi(temp_.Avi(), FramePrefixOf(render.basePath), FRAMES_PER_SECOND, frames) != 1) return Fail();
 
-  bool trackWritten = BuildSoundTrack();
+  // The sound track is built while the frames render; both are done before the merge.
+  std::atomic<bool> abandonSound{false};
+  bool trackWritten = false;
+  std::thread sound([&] {
+    StepTimer timer(StepTime(&OutputStepTimes::sound));
+    trackWritten = BuildSoundTrack(project_, *env_.settings, temp_, env_.cancel, abandonSound);
+  });
+  std::optional<int> frames;
+  {
+    StepTimer timer(StepTime(&OutputStepTimes::frames));
+    frames = RenderFramesToAvi(project_, render, temp_.Avi(), FRAMES_PER_SECOND);
+  }
+  bool framesWritten = frames.value_or(0) > 0;
+  if (!framesWritten || Cancelled()) abandonSound.store(true);
+  sound.join();
   if (Cancelled()) return Cancel();
-  if (!trackWritten) return Fail();
+  if (!framesWritten || !trackWritten) return Fail();
 
   BackUpExisting(path_);
   // temp.avi would be deleted at the end anyway; moving it saves copying every frame.

@@ -30,6 +30,14 @@ class OutputJobOwner {
   virtual void SetServerPath(const std::string& path) = 0;
 };
 
+// Wall seconds of the job's steps; the sound track is built while the frames render.
+struct OutputStepTimes {
+  double frames = 0;      // rendering and the video-only AVI
+  double sound = 0;       // decoding the scene sounds and the track
+  double wmv = 0;         // reelpress
+  double phoneVideo = 0;  // the 3GP/3G2 conversion
+};
+
 struct OutputJobEnvironment {
   std::string programFolder;            // holds "temp" and reelpress
   FrameweaverSettings* settings = nullptr;  // the MP3 tool and the server conversion switch
@@ -37,6 +45,7 @@ struct OutputJobEnvironment {
   std::atomic<bool>* cancel = nullptr;  // set by the user, read by the job
   OutputJobOwner* owner = nullptr;
   std::string creditAddress;
+  OutputStepTimes* stepTimes = nullptr;  // filled in when given
 };
 
 constexpr const char* OUTPUT_DONE_MESSAGE = "出力が完了しました。";

@@ -1,5 +1,6 @@
 #pragma once
 // Renders the whole show into numbered 24-bit BMP frames, 12 per second, for the AVI writer.
+// StreamSceneFrames (SceneFrameStream.h) hands the same frames over without files.
 
 #include <atomic>
 #include <string>
@@ -17,6 +18,8 @@ struct FrameRenderRequest {
   std::string creditAddress;
   // Checked at each scene; the frames written so far stay.
   const std::atomic<bool>* cancel = nullptr;
+  // Scenes drawn at once when the frames are streamed; 0 means one per core.
+  int workers = 0;
 };
 
 constexpr int MS_PER_FRAME = 83;
@@ -24,5 +27,8 @@ constexpr int MS_PER_FRAME = 83;
 // The prefix the AVI writer reads the frames of basePath with ("…/seq_bmp_").
 std::string FramePrefixOf(const std::string& basePath);
 
-// The number of frame files written.
+// Renders scene by scene on the calling thread into frame files; the number written.
 int RenderSceneFrames(const ProjectData& project, const FrameRenderRequest& request);
+
+// The progress title while a scene is rendered.
+std::string SceneRenderTitle(int sceneIndex);

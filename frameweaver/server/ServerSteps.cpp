@@ -40,7 +40,7 @@ bool RunServerStep(ServerStep step, const ServerStepJob& job, const ServiceSetti
   platform::Ui& ui = platform::CurrentUi();
   ui.SetTitle("サーバー処理中");
   ServerExchange exchange{settings, job.outputPath, FrameSizeText(job.stage_width, job.stage_height, job.portrait),
-                          &window};
+                          &window, job.cancel};
   bool done = false;
   switch (step) {
     case ServerStep::Upload:

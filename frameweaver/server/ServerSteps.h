@@ -24,6 +24,7 @@ struct ServerStepJob {
   int32_t stage_width = 0;
   int32_t stage_height = 0;
   int32_t portrait = 0;
+  const std::atomic<bool>* cancel = nullptr;  // the job's cancel flag: stops the exchange
 };
 
 // Title "サーバー処理中"; the exchange of the step with the service named in service.conf of

@@ -26,9 +26,13 @@ bool PostFileToServer(const ServerExchange& exchange, const std::string& filePat
   std::string body = type ? ConversionBody(name, type, exchange.frameSize, base64) : UploadBody(name, base64);
   base64 = {};
 
-  platform::HttpAnswer reply = platform::PostForm(exchange.settings.serviceUrl + endpointPath, body, SERVICE_AGENT);
+  const platform::HttpControl control{exchange.settings.timeouts, exchange.cancel};
+  platform::HttpAnswer reply =
+      platform::PostForm(exchange.settings.serviceUrl + endpointPath, body, SERVICE_AGENT, true, control);
   body = {};
-  // A server that cannot be reached is reported like any other failed exchange.
+  if (reply.end == platform::HttpEnd::Cancelled) return false;
+  // A server that cannot be reached or does not answer in time is reported like any other
+  // failed exchange.
   if (!reply.sent || reply.status != 200 || reply.firstRead.empty() || reply.firstRead[0] == 0) {
     FrameweaverErrorMsg(FW_MSG_SERVER_FAILED);
     return false;
@@ -42,9 +46,11 @@ bool PostFileToServer(const ServerExchange& exchange, const std::string& filePat
 
   bool done = true;
   if (saveResult == 1) {
-    CInternet internet(static_cast<size_t>(answer.size) + DOWNLOAD_SLACK);
+    CInternet internet(static_cast<size_t>(answer.size) + DOWNLOAD_SLACK, control);
     size_t received = internet.DownloadToBuffer(answer.address);
-    if (received > 0) {
+    if (exchange.cancel != nullptr && exchange.cancel->load()) {
+      done = false;
+    } else if (received > 0) {
       std::string target = StripExtension(exchange.outputPath) + "." + (type ? type : "");
       done = WriteWholeFile(target, internet.Buffer());
       if (done && exchange.window) exchange.window->PostOutputDone();
@@ -60,8 +66,9 @@ bool PostFileToServer(const ServerExchange& exchange, const std::string& filePat
 }
 
 bool DeleteFromServer(const ServiceSettings& settings, const std::string& address, const std::string& endpointPath) {
-  platform::HttpAnswer reply =
-      platform::PostForm(settings.deleteUrl + endpointPath, DeletionBody(address), SERVICE_AGENT, false);
+  // Not cancelled with the exchange: the server's copy must go all the same.
+  platform::HttpAnswer reply = platform::PostForm(settings.deleteUrl + endpointPath, DeletionBody(address),
+                                                  SERVICE_AGENT, false, {settings.timeouts});
   if (!reply.sent) {
     FrameweaverErrorMsg(FW_MSG_SERVER_FAILED);
     return false;

@@ -3,6 +3,7 @@
 // the server made of it, and delete the server's copy afterwards. Runs on the calling thread
 // and blocks it until the server answers, the QR dialog is closed or the download ends.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -24,18 +25,21 @@ struct ServerExchange {
   std::string outputPath;  // a saved result goes here, with its extension replaced by the type
   std::string frameSize;   // the "s" field of a conversion, "%dx%d"
   ServerStepWindow* window = nullptr;
+  const std::atomic<bool>* cancel = nullptr;  // set by the caller: the exchange stops, silently
 };
 
 // Sends the file (Base64 in the "data" field) to the endpoint path of the service host, with
 // the type ("3gp" or "3g2", or nullptr for a plain upload). With saveResult 1 the server's
 // file is downloaded and written to the output path with the type as its extension, and
 // UM_OUTPUT_DONE is posted; with 0 the QR dialog shows the address and size. Either way the
-// server's copy is then deleted. A failed exchange shows the main window's message 2; a
-// download that yields nothing, its message 0. True when the exchange went through.
+// server's copy is then deleted. A failed exchange (also one that times out by the settings'
+// time-outs) shows the main window's message 2; a download that yields nothing, its message
+// 0; a cancelled one shows nothing, and a copy already stored is still deleted. True when
+// the exchange went through.
 bool PostFileToServer(const ServerExchange& exchange, const std::string& filePath, const std::string& endpointPath,
                       int saveResult, const char* type);
 
 // Asks the deletion host to delete the file at the address, with the endpoint path of the
 // request that stored it. The answer is not read. False (after message 2) when the deletion
-// host could not be reached.
+// host could not be reached in time.
 bool DeleteFromServer(const ServiceSettings& settings, const std::string& address, const std::string& endpointPath);

@@ -1,5 +1,6 @@
 #include "frameweaver/server/ServiceSettings.h"
 
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -14,6 +15,24 @@ std::string_view Trim(std::string_view text) {
   if (first == std::string_view::npos) return {};
   size_t last = text.find_last_not_of(" \t\r");
   return text.substr(first, last - first + 1);
+}
+
+constexpr long long MAX_TIMEOUT_SECONDS = 3600;
+
+// The time-out a key names, or nullptr.
+std::chrono::seconds* TimeoutOf(std::string_view key, ServiceSettings& settings) {
+  if (key == "connect_timeout") return &settings.timeouts.connect;
+  if (key == "send_timeout") return &settings.timeouts.send;
+  if (key == "read_timeout") return &settings.timeouts.read;
+  return nullptr;
+}
+
+bool ParseSeconds(std::string_view text, std::chrono::seconds& seconds) {
+  long long value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > MAX_TIMEOUT_SECONDS) return false;
+  seconds = std::chrono::seconds(value);
+  return true;
 }
 
 }  // namespace
@@ -47,6 +66,13 @@ std::optional<ServiceSettings> ParseServiceSettings(std::string_view text, int* 
     size_t equals = line.find('=');
     std::string_view key = Trim(line.substr(0, equals));
     std::string_view value = equals == std::string_view::npos ? std::string_view{} : Trim(line.substr(equals + 1));
+    if (std::chrono::seconds* timeout = TimeoutOf(key, settings)) {
+      if (!ParseSeconds(value, *timeout)) {
+        if (badLine) *badLine = number;
+        return std::nullopt;
+      }
+      continue;
+    }
     while (value.ends_with('/')) value.remove_suffix(1);
     std::string* target = key == "service" ? &settings.serviceUrl : key == "delete" ? &settings.deleteUrl : nullptr;
     if (target == nullptr || !IsServiceAddress(value)) {
@@ -67,7 +93,7 @@ std::optional<ServiceSettings> LoadServiceSettings(const std::string& programFol
   auto settings = ParseServiceSettings(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &badLine);
   if (!settings) {
     char text[512];
-    std::snprintf(text, sizeof text, "%s の %d 行目に誤りがあります。サーバーのアドレスは http:// か https:// で始めてください。",
+    std::snprintf(text, sizeof text, "%s の %d 行目に誤りがあります。サーバーのアドレスは http:// か https:// で始め、待ち時間は 1 から 3600 までの秒数で書いてください。",
                   SERVICE_SETTINGS_FILE, badLine);
     platform::CurrentUi().ShowMessage(text, platform::MessageStyle::Ok);
   }

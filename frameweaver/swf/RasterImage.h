@@ -66,6 +66,8 @@ class RasterImage {
   bool SaveBmp(const std::string& path) const;
   // The same file image in memory.
   std::vector<uint8_t> BmpFileImage() const;
+  // The same into a buffer that is resized to fit, so that its memory can serve again.
+  void WriteBmpFileImage(std::vector<uint8_t>& file) const;
 
   // No bounds check: the caller keeps 0 <= x < width, 0 <= y < height.
   uint32_t GetPixel(int32_t x, int32_t y) const { return pixels[Index(x, y)]; }

@@ -1,5 +1,6 @@
 // The raster image's own 24-bit BMP files (the frame files of the video output are these).
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/ByteReader.h"
@@ -18,6 +19,29 @@ uint32_t RowBytes(int32_t width) { return (static_cast<uint32_t>(width) * 3 + 3)
 // Dots per inch as pixels per metre, raised to the next whole number.
 int32_t PixelsPerMetre(int32_t dotsPerInch) {
   return static_cast<int32_t>(std::ceil(dotsPerInch * 39.37007874015748));
+}
+
+// The file header and the info header of a 24-bit bottom-up BMP.
+std::vector<uint8_t> BmpHeaders(int32_t width, int32_t height, int32_t resolution) {
+  uint32_t pixelBytes = RowBytes(width) * static_cast<uint32_t>(height);
+  ByteWriter out;
+  out.Text("BM");                                            // bfType
+  out.LE32(FILE_HEADER_SIZE + INFO_HEADER_SIZE + pixelBytes);  // bfSize
+  out.LE16(0);                                               // bfReserved1
+  out.LE16(0);                                               // bfReserved2
+  out.LE32(FILE_HEADER_SIZE + INFO_HEADER_SIZE);             // bfOffBits
+  out.LE32(INFO_HEADER_SIZE);                                // biSize
+  out.LE32(static_cast<uint32_t>(width));                    // biWidth
+  out.LE32(static_cast<uint32_t>(height));                   // biHeight: rows from the bottom
+  out.LE16(1);                                               // biPlanes
+  out.LE16(24);                                              // biBitCount
+  out.LE32(0);                                               // biCompression: BI_RGB
+  out.LE32(static_cast<uint32_t>(height) * static_cast<uint32_t>(width) * 3);  // biSizeImage, unpadded
+  out.LE32(static_cast<uint32_t>(PixelsPerMetre(resolution)));  // biXPelsPerMeter
+  out.LE32(static_cast<uint32_t>(PixelsPerMetre(resolution)));  // biYPelsPerMeter
+  out.LE32(0);                                               // biClrUsed
+  out.LE32(0);                                               // biClrImportant
+  return out.Take();
 }
 
 }  // namespace
@@ -63,36 +87,28 @@ bool RasterImage::LoadBmp(const std::string& path) {
 }
 
 std::vector<uint8_t> RasterImage::BmpFileImage() const {
+  std::vector<uint8_t> file;
+  WriteBmpFileImage(file);
+  return file;
+}
+
+void RasterImage::WriteBmpFileImage(std::vector<uint8_t>& file) const {
   uint32_t stride = RowBytes(width);
   uint32_t pixelBytes = stride * static_cast<uint32_t>(height);
-  ByteWriter out;
-  out.Text("BM");                                            // bfType
-  out.LE32(FILE_HEADER_SIZE + INFO_HEADER_SIZE + pixelBytes);  // bfSize
-  out.LE16(0);                                               // bfReserved1
-  out.LE16(0);                                               // bfReserved2
-  out.LE32(FILE_HEADER_SIZE + INFO_HEADER_SIZE);             // bfOffBits
-  out.LE32(INFO_HEADER_SIZE);                                // biSize
-  out.LE32(static_cast<uint32_t>(width));                    // biWidth
-  out.LE32(static_cast<uint32_t>(height));                   // biHeight: rows from the bottom
-  out.LE16(1);                                               // biPlanes
-  out.LE16(24);                                              // biBitCount
-  out.LE32(0);                                               // biCompression: BI_RGB
-  out.LE32(static_cast<uint32_t>(height) * static_cast<uint32_t>(width) * 3);  // biSizeImage, unpadded
-  out.LE32(static_cast<uint32_t>(PixelsPerMetre(resolution)));  // biXPelsPerMeter
-  out.LE32(static_cast<uint32_t>(PixelsPerMetre(resolution)));  // biYPelsPerMeter
-  out.LE32(0);                                               // biClrUsed
-  out.LE32(0);                                               // biClrImportant
-  std::vector<uint8_t> row(stride, 0);
-  for (int32_t y = height - 1; y >= 0; --y) {
+  std::vector<uint8_t> headers = BmpHeaders(width, height, resolution);
+  // Sized once and filled in place: frames are written by the thousand.
+  file.resize(headers.size() + pixelBytes);
+  std::copy(headers.begin(), headers.end(), file.begin());
+  uint8_t* row = file.data() + headers.size();
+  for (int32_t y = height - 1; y >= 0; --y, row += stride) {
     for (int32_t x = 0; x < width; ++x) {
       uint32_t value = GetPixel(x, y);
       row[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(value >> 16);     // blue
       row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(value >> 8);  // green
       row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(value);       // red
     }
-    out.Bytes(row);
+    std::fill(row + static_cast<size_t>(width) * 3, row + stride, uint8_t{0});
   }
-  return out.Take();
 }
 
 bool RasterImage::SaveBmp(const std::string& path) const {

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -39,6 +40,76 @@ CurlHandle NewHandle(const std::string& url, const char* agent) {
   return curl;
 }
 
+// Ends a transfer that makes no progress for longer than its time-out, or that is cancelled.
+// Before the connection stands, the connect time-out (libcurl's own) applies instead.
+class TransferWatch {
+ public:
+  TransferWatch(CURL* curl, const HttpControl& control) : curl_(curl), control_(control) {
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ToMilliseconds(control.timeouts.connect)));
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &TransferWatch::OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  }
+
+  bool Cancelled() const { return cancelled_; }
+
+  // The end of a transfer that did not answer, with its reason.
+  HttpEnd EndOf(CURLcode result, std::string& error) const {
+    if (cancelled_) {
+      error = "the exchange was cancelled";
+      return HttpEnd::Cancelled;
+    }
+    if (timedOut_ || result == CURLE_OPERATION_TIMEDOUT) {
+      error = timedOut_ ? reason_ : "the server could not be reached in time";
+      return HttpEnd::TimedOut;
+    }
+    error = curl_easy_strerror(result);
+    return HttpEnd::Failed;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  static long long ToMilliseconds(std::chrono::seconds time) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(time).count();
+  }
+
+  static int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded) {
+    return static_cast<TransferWatch*>(user)->Check(downloaded, uploadTotal, uploaded) ? 0 : 1;
+  }
+
+  bool Check(curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded) {
+    if (control_.cancel != nullptr && control_.cancel->load()) {
+      cancelled_ = true;
+      return false;
+    }
+    auto now = Clock::now();
+    curl_off_t connected = 0;
+    curl_easy_getinfo(curl_, CURLINFO_CONNECT_TIME_T, &connected);
+    if (connected == 0 || uploaded != uploaded_ || downloaded != downloaded_) {
+      lastProgress_ = now;
+      uploaded_ = uploaded;
+      downloaded_ = downloaded;
+      return true;
+    }
+    bool sending = uploaded < uploadTotal;
+    auto limit = sending ? control_.timeouts.send : control_.timeouts.read;
+    if (now - lastProgress_ <= limit) return true;
+    timedOut_ = true;
+    reason_ = sending ? "the server took no more of the request in time" : "the server did not answer in time";
+    return false;
+  }
+
+  CURL* curl_;
+  const HttpControl& control_;
+  Clock::time_point lastProgress_ = Clock::now();
+  curl_off_t uploaded_ = -1;
+  curl_off_t downloaded_ = -1;
+  bool cancelled_ = false;
+  bool timedOut_ = false;
+  std::string reason_;
+};
+
 // Keeps the first bytes of an answer and then stops the transfer.
 struct FirstRead {
   std::vector<uint8_t>* bytes;
@@ -62,7 +133,8 @@ size_t TakeFirstRead(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-HttpAnswer PostForm(const std::string& url, std::string_view body, const std::string& agent, bool readAnswer) {
+HttpAnswer PostForm(const std::string& url, std::string_view body, const std::string& agent, bool readAnswer,
+                    const HttpControl& control) {
   HttpAnswer answer;
   CurlHandle curl = NewHandle(url, agent.c_str());
   if (!curl) {
@@ -80,16 +152,19 @@ HttpAnswer PostForm(const std::string& url, std::string_view body, const std::st
   curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, TakeFirstRead);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &read);
+  TransferWatch watch(curl.get(), control);
   CURLcode result = curl_easy_perform(curl.get());
   long status = 0;
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
-  if (status == 0) {
-    answer.error = curl_easy_strerror(result);
+  // A cancelled exchange counts as not made, whatever part of it came.
+  if (status == 0 || watch.Cancelled()) {
+    answer.end = watch.EndOf(result, answer.error);
     answer.firstRead.clear();
     return answer;
   }
   // Once a status came, the answer counts with whatever part of its body arrived.
   answer.sent = true;
+  answer.end = HttpEnd::Answered;
   answer.status = status;
   return answer;
 }
@@ -123,7 +198,7 @@ size_t TakeDownload(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-CInternet::CInternet(size_t capacity) : capacity_(capacity) {}
+CInternet::CInternet(size_t capacity, const platform::HttpControl& control) : capacity_(capacity), control_(control) {}
 
 void CInternet::ErrorMsg(int code) {
   platform::CurrentUi().ShowMessage(code == 1 ? "インターネット読み込みエラー" : "CInternet::ErrorMsg",
@@ -142,6 +217,7 @@ size_t CInternet::DownloadToBuffer(const std::string& address) {
   curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, TakeDownload);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &download);
+  platform::TransferWatch watch(curl.get(), control_);
   CURLcode result = curl_easy_perform(curl.get());
   if (download.full) {
     ErrorMsg(1);

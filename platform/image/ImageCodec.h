@@ -60,4 +60,7 @@ std::optional<std::vector<uint8_t>> EncodeJpeg(std::span<const uint32_t> pixels,
                                                int32_t height, int quality,
                                                std::string* why = nullptr);
 
+// An 8-bit RGB PNG file image of the pixels (the high byte of each value is ignored).
+std::optional<std::vector<uint8_t>> EncodePng(std::span<const uint32_t> pixels, int32_t width, int32_t height);
+
 }  // namespace platform

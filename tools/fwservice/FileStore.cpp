@@ -1,10 +1,12 @@
 #include "tools/fwservice/FileStore.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <fstream>
 #include <random>
 #include <system_error>
+#include <vector>
+
+#include "common/FileUtil.h"
+#include "common/PathUtil.h"
 
 namespace fs = std::filesystem;
 
@@ -12,28 +14,42 @@ namespace {
 
 constexpr size_t ID_DIGITS = 32;
 
-bool WriteNewFile(const fs::path& path, std::span<const uint8_t> bytes) {
-  // O_EXCL: never through an existing name or link.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote <= 0) break;
-    done += static_cast<size_t>(wrote);
-  }
-  bool ok = done == bytes.size() && ::close(fd) == 0;
-  if (!ok) {
-    std::error_code ignored;
-    fs::remove(path, ignored);
-  }
-  return ok;
-}
-
 }  // namespace
 
 FileStore::FileStore(fs::path folder, std::string publicBase)
-    : folder_(std::move(folder)), publicBase_(std::move(publicBase)) {}
+    : folder_(std::move(folder)), publicBase_(std::move(publicBase)) {
+  LoadIndex();
+}
+
+void FileStore::LoadIndex() {
+  std::ifstream index(folder_ / INDEX_FILE);
+  std::string name;
+  while (std::getline(index, name)) {
+    std::error_code error;
+    // Only names of our form that still name a plain file of the folder.
+    if (IsStoredName(name) && fs::is_regular_file(fs::symlink_status(folder_ / name, error))) stored_.insert(name);
+  }
+}
+
+bool FileStore::SaveIndex() const {
+  std::error_code error;
+  // Nothing stored, nothing listed: a folder left empty stays empty.
+  if (stored_.empty()) return fs::remove(folder_ / INDEX_FILE, error) || !error;
+  std::string text;
+  for (const std::string& name : stored_) text += name + "\n";
+  auto path = ProgramPath((folder_ / INDEX_FILE).string());
+  return path && WriteFileQuiet(*path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+std::optional<std::string> FileStore::Enter(std::string name) {
+  std::lock_guard lock(mutex_);
+  stored_.insert(name);
+  if (SaveIndex()) return name;
+  stored_.erase(name);
+  std::error_code ignored;
+  fs::remove(folder_ / name, ignored);
+  return std::nullopt;
+}
 
 std::string FileStore::NewName() const {
   static thread_local std::random_device device;
@@ -66,23 +82,13 @@ bool FileStore::IsStoredName(std::string_view name) {
   return extension.size() <= 4 && SafeExtension(extension) == extension;
 }
 
-std::optional<std::string> FileStore::Store(std::span<const uint8_t> bytes, std::string_view extension) {
-  std::string name = NewName() + "." + SafeExtension(extension);
-  if (!WriteNewFile(folder_ / name, bytes)) return std::nullopt;
-  std::lock_guard lock(mutex_);
-  stored_.insert(name);
-  return name;
-}
-
 std::optional<std::string> FileStore::Adopt(const fs::path& file, std::string_view extension) {
   std::string name = NewName() + "." + SafeExtension(extension);
   std::error_code error;
   if (fs::exists(folder_ / name, error)) return std::nullopt;
   fs::rename(file, folder_ / name, error);
   if (error) return std::nullopt;
-  std::lock_guard lock(mutex_);
-  stored_.insert(name);
-  return name;
+  return Enter(std::move(name));
 }
 
 std::string FileStore::AddressOf(const std::string& name) const { return publicBase_ + "/files/" + name; }
@@ -115,5 +121,12 @@ bool FileStore::Remove(std::string_view name) {
   // Whoever takes the name out of the list deletes the file; a second request finds nothing.
   if (stored_.erase(std::string(name)) == 0) return false;
   std::error_code error;
-  return fs::remove(*path, error) && !error;
+  bool removed = fs::remove(*path, error) && !error;
+  // The file goes first: an index written after a failed removal would orphan it.
+  if (!removed) {
+    stored_.insert(std::string(name));
+    return false;
+  }
+  SaveIndex();  // a name left listed for a gone file is dropped at the next start
+  return true;
 }

@@ -4,19 +4,20 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <system_error>
 #include <thread>
+#include <vector>
 
-#include "common/PathUtil.h"
-#include "frameweaver/phonevideo/PhoneVideoConverter.h"
 #include "tools/fwservice/FileStore.h"
 #include "tools/fwservice/FormBody.h"
+#include "tools/fwservice/GuardedServer.h"
 
 namespace fs = std::filesystem;
 
@@ -62,17 +63,23 @@ std::string ExtensionOf(const std::string& name) {
 
 using RawHandler = std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)>;
 
-// A POST whose body the handler reads itself, up to maxBody bytes. The library's own reading
-// would cap a form body at 8 KiB and parse it as a form, which is not what the data field
-// needs.
+// A request that announces a body larger than maxBody, answered 413 at once.
+bool RefusedAsTooLarge(const httplib::Request& request, size_t maxBody, httplib::Response& response) {
+  if (!request.has_header("Content-Length") ||
+      std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10) <= maxBody) {
+    return false;
+  }
+  Answer(response, 413, "the request is larger than this service takes");
+  return true;
+}
+
+// A POST whose small body the handler gets whole, up to maxBody bytes, as it was sent (the
+// library's own reading would parse it as a form).
 void PostRaw(httplib::Server& server, const char* path, size_t maxBody, RawHandler handler) {
   server.Post(path, [handler = std::move(handler), maxBody](const httplib::Request& request,
                                                             httplib::Response& response,
                                                             const httplib::ContentReader& read) {
-    if (request.has_header("Content-Length") &&
-        std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10) > maxBody) {
-      return Answer(response, 413, "the request is larger than this service takes");
-    }
+    if (RefusedAsTooLarge(request, maxBody, response)) return;
     std::string body;
     bool whole = read([&body, maxBody](const char* data, size_t length) {
       if (length > maxBody - body.size()) return false;
@@ -81,6 +88,59 @@ void PostRaw(httplib::Server& server, const char* path, size_t maxBody, RawHandl
     });
     if (!whole) return Answer(response, body.size() >= maxBody ? 413 : 400, "the request did not arrive whole");
     handler(request, body, response);
+  });
+}
+
+// Bytes of a stored file handed out a piece at a time: a download holds no more than this.
+constexpr size_t DOWNLOAD_PIECE = 65536;
+
+// The fields before "data" take at most this much of a form body.
+constexpr size_t MAX_FORM_HEAD = 65536;
+// A deletion's body is "del=" and an address.
+constexpr size_t MAX_DELETION_BODY = 65536;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+using FormHandler = std::function<void(FormBody& form, const fs::path& dataFile, httplib::Response&)>;
+
+// A POST whose form body is read as it arrives, up to maxBody bytes: the fields before
+// "data" are kept and the data is decoded straight into a new file of the work folder, so
+// no upload is ever held whole in memory. The handler gets the fields and that file (empty
+// when there was no data field), which is removed afterwards unless the handler moved it.
+void PostStreamed(httplib::Server& server, const char* path, size_t maxBody, const FileStore& store,
+                  FormHandler handler) {
+  server.Post(path, [handler = std::move(handler), maxBody, &store](const httplib::Request& request,
+                                                                    httplib::Response& response,
+                                                                    const httplib::ContentReader& read) {
+    if (RefusedAsTooLarge(request, maxBody, response)) return;
+    fs::path dataFile = store.WorkFolder() / (store.NewName() + ".part");
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(dataFile.c_str(), "wbx"));
+    if (!file) return Answer(response, 500, "the data could not be stored");
+    FormStreamReader reader(MAX_FORM_HEAD, [&file](const std::vector<uint8_t>& bytes) {
+      return std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    });
+    size_t received = 0;
+    bool tooLarge = false;
+    bool whole = read([&](const char* data, size_t length) {
+      tooLarge = length > maxBody - received;
+      received += length;
+      return !tooLarge && reader.Feed(std::string_view(data, length));
+    });
+    bool written = std::fclose(file.release()) == 0;
+    std::optional<FormBody> form = whole ? reader.Finish() : std::nullopt;
+    std::error_code ignored;
+    if (tooLarge) {
+      Answer(response, 413, "the request is larger than this service takes");
+    } else if (!form) {
+      Answer(response, 400, "the form or its Base64 data is malformed, or did not arrive whole");
+    } else if (!written) {
+      Answer(response, 500, "the data could not be stored");
+    } else {
+      handler(*form, form->hasData ? dataFile : fs::path(), response);
+    }
+    fs::remove(dataFile, ignored);
   });
 }
 
@@ -102,17 +162,24 @@ void Log(const char* what, const std::string& detail) {
 }  // namespace
 
 struct FwService::State {
+  explicit State(ServiceOptions given)
+      : options(std::move(given)),
+        main(options.limits),
+        deletion(options.limits),
+        converter(options.converter, options.conversion, stopping) {}
+
   ServiceOptions options;
+  std::atomic<bool> stopping{false};
   std::string publicUrl;
-  httplib::Server main;
-  httplib::Server deletion;
+  GuardedServer main;
+  GuardedServer deletion;
   std::unique_ptr<FileStore> store;
+  ConversionRunner converter;
   int port = 0;
   int deletePort = 0;
-  std::mutex converting;  // one conversion at a time: each takes the encoder's full attention
 
-  void Upload(const httplib::Request& request, const std::string& body, httplib::Response& response);
-  void Convert(const httplib::Request& request, const std::string& body, httplib::Response& response);
+  void Upload(FormBody& form, const fs::path& dataFile, httplib::Response& response);
+  void Convert(FormBody& form, const fs::path& dataFile, httplib::Response& response);
   void Download(const httplib::Request& request, httplib::Response& response);
   void Delete(const httplib::Request& request, const std::string& body, httplib::Response& response);
   void AnswerStored(httplib::Response& response, const std::string& name);
@@ -126,49 +193,39 @@ void FwService::State::AnswerStored(httplib::Response& response, const std::stri
   Answer(response, 200, std::to_string(size) + "," + store->AddressOf(name));
 }
 
-void FwService::State::Upload(const httplib::Request&, const std::string& body, httplib::Response& response) {
-  auto form = ParseFormBody(body);
-  if (!form || !form->hasData) return Answer(response, 400, "no data field");
-  auto bytes = Base64Decode(form->data);
-  if (!bytes) return Answer(response, 400, "data is not Base64");
+void FwService::State::Upload(FormBody& form, const fs::path& dataFile, httplib::Response& response) {
+  if (dataFile.empty()) return Answer(response, 400, "no data field");
   // The sent name is a label; only its extension is kept, and only when it is plain.
-  auto name = store->Store(*bytes, ExtensionOf(form->fields["name"]));
+  auto name = store->Adopt(dataFile, ExtensionOf(form.fields["name"]));
   if (!name) return Answer(response, 500, "the file could not be stored");
   AnswerStored(response, *name);
 }
 
-void FwService::State::Convert(const httplib::Request&, const std::string& body, httplib::Response& response) {
-  auto form = ParseFormBody(body);
-  if (!form || !form->hasData) return Answer(response, 400, "no data field");
-  const std::string& type = form->fields["type"];
-  int kind = type == "3gp" ? OUTPUT_3GP : type == "3g2" ? OUTPUT_3G2 : 0;
+void FwService::State::Convert(FormBody& form, const fs::path& dataFile, httplib::Response& response) {
+  if (dataFile.empty()) return Answer(response, 400, "no data field");
+  const std::string& type = form.fields["type"];
   int width = 0, height = 0;
-  if (kind == 0) return Answer(response, 400, "type must be 3gp or 3g2");
-  if (!ParseFrameSize(form->fields["s"], width, height)) return Answer(response, 400, "s must be WIDTHxHEIGHT");
-  auto bytes = Base64Decode(form->data);
-  if (!bytes) return Answer(response, 400, "data is not Base64");
+  if (type != "3gp" && type != "3g2") return Answer(response, 400, "type must be 3gp or 3g2");
+  if (!ParseFrameSize(form.fields["s"], width, height)) return Answer(response, 400, "s must be WIDTHxHEIGHT");
 
   std::string work = store->NewName();
   fs::path input = store->WorkFolder() / (work + ".avi");
   fs::path output = store->WorkFolder() / (work + "." + type);
-  {
-    std::ofstream file(input, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-    if (!file) return Answer(response, 500, "the AVI could not be stored");
-  }
-  bytes->clear();
-  auto inputProgramPath = ProgramPath(input.string());
-  int converted = 0;
-  if (inputProgramPath) {
-    std::lock_guard lock(converting);
-    converted = ConvertToPhoneVideo(kind, *inputProgramPath, PHONE_VIDEO_TITLE, width, height);
-  }
+  std::error_code error;
+  fs::rename(dataFile, input, error);
+  if (error) return Answer(response, 500, "the AVI could not be stored");
+  std::string why;
+  ConversionEnd end = converter.Convert(input, output, width, height, why);
   std::error_code ignored;
   fs::remove(input, ignored);
   std::optional<std::string> name;
-  if (converted == 1 && fs::exists(output, ignored)) name = store->Adopt(output, type);
+  if (end == ConversionEnd::Done) name = store->Adopt(output, type);
   fs::remove(output, ignored);
-  if (!name) return Answer(response, 500, "the AVI could not be converted");
+  if (!name) {
+    Log("conversion refused:", why);
+    int status = end == ConversionEnd::Refused ? 422 : end == ConversionEnd::Busy ? 503 : 500;
+    return Answer(response, status, why.empty() ? "the converted file could not be stored" : why);
+  }
   AnswerStored(response, *name);
 }
 
@@ -176,11 +233,19 @@ void FwService::State::Download(const httplib::Request& request, httplib::Respon
   std::string name = request.matches[1];
   auto path = store->PathOf(name);
   if (!path) return Answer(response, 404, "no such file");
-  std::ifstream file(*path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (!file.good() && !file.eof()) return Answer(response, 500, "the file could not be read");
-  response.status = 200;
-  response.set_content(std::move(bytes), ContentType(name).c_str());
+  // Held open: a deletion meanwhile does not cut the download short.
+  auto file = std::make_shared<std::ifstream>(*path, std::ios::binary);
+  std::error_code error;
+  auto size = fs::file_size(*path, error);
+  if (!*file || error) return Answer(response, 500, "the file could not be read");
+  // The status is left to the library: 206 when it serves ranges.
+  response.set_content_provider(
+      static_cast<size_t>(size), ContentType(name), [file](size_t offset, size_t length, httplib::DataSink& sink) {
+        std::vector<char> piece(std::min(length, DOWNLOAD_PIECE));
+        file->seekg(static_cast<std::streamoff>(offset));
+        file->read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        return file->gcount() == static_cast<std::streamsize>(piece.size()) && sink.write(piece.data(), piece.size());
+      });
 }
 
 void FwService::State::Delete(const httplib::Request&, const std::string& body, httplib::Response& response) {
@@ -196,21 +261,21 @@ void FwService::State::Delete(const httplib::Request&, const std::string& body, 
   Answer(response, 200, "deleted");
 }
 
-FwService::FwService(ServiceOptions options) : state_(std::make_unique<State>()) {
-  state_->options = std::move(options);
-}
+FwService::FwService(ServiceOptions options) : state_(std::make_unique<State>(std::move(options))) {}
 
 FwService::~FwService() = default;
 
 bool FwService::Bind() {
   State& s = *state_;
   std::error_code error;
+  // Files in the making of an earlier run that ended mid-request are of no use.
+  fs::remove_all(s.options.dataFolder / ".work", error);
   fs::create_directories(s.options.dataFolder / ".work", error);
   if (error) {
     Log("cannot make the data folder", s.options.dataFolder.string() + ": " + error.message());
     return false;
   }
-  auto bindOne = [&](httplib::Server& server, int wanted, int& port) {
+  auto bindOne = [&](GuardedServer& server, int wanted, int& port) {
     server.set_payload_max_length(s.options.maxBody);
     server.set_socket_options(ExclusivePort);
     if (wanted == 0) {
@@ -228,15 +293,13 @@ bool FwService::Bind() {
                                             : s.options.publicUrl;
   s.store = std::make_unique<FileStore>(s.options.dataFolder, s.publicUrl);
 
-  PostRaw(s.main, UPLOAD_PATH, s.options.maxBody, [&s](const httplib::Request& q, const std::string& body, httplib::Response& r) {
-    s.Upload(q, body, r);
-  });
-  PostRaw(s.main, CONVERT_PATH, s.options.maxBody, [&s](const httplib::Request& q, const std::string& body, httplib::Response& r) {
-    s.Convert(q, body, r);
-  });
+  PostStreamed(s.main, UPLOAD_PATH, s.options.maxBody, *s.store,
+               [&s](FormBody& form, const fs::path& data, httplib::Response& r) { s.Upload(form, data, r); });
+  PostStreamed(s.main, CONVERT_PATH, s.options.maxBody, *s.store,
+               [&s](FormBody& form, const fs::path& data, httplib::Response& r) { s.Convert(form, data, r); });
   s.main.Get(R"(/files/([^/]+))", [&s](const httplib::Request& q, httplib::Response& r) { s.Download(q, r); });
   for (const char* path : {UPLOAD_PATH, CONVERT_PATH}) {
-    PostRaw(s.deletion, path, s.options.maxBody, [&s](const httplib::Request& q, const std::string& body, httplib::Response& r) {
+    PostRaw(s.deletion, path, std::min(s.options.maxBody, MAX_DELETION_BODY), [&s](const httplib::Request& q, const std::string& body, httplib::Response& r) {
       s.Delete(q, body, r);
     });
   }
@@ -254,6 +317,7 @@ void FwService::Run() {
 }
 
 void FwService::Stop() {
-  state_->main.stop();
-  state_->deletion.stop();
+  state_->stopping = true;
+  state_->main.StopServing();
+  state_->deletion.StopServing();
 }

@@ -6,11 +6,17 @@
 //   POST /Cadenza/Convert/avi23gp/convert.php  name, type, s, data -> "size,address"
 //   GET  /files/NAME                                               -> the stored file
 //   POST (either path above, deletion listener) del=ADDRESS        -> the file is deleted
+//
+// Every connection lives under ConnectionLimits; conversions run in child processes under
+// ConversionLimits; the stored files are listed in the data folder's index.
 
 #include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include "tools/fwservice/ConnectionLimits.h"
+#include "tools/fwservice/ConversionRunner.h"
 
 struct ServiceOptions {
   std::string host = "127.0.0.1";
@@ -19,6 +25,9 @@ struct ServiceOptions {
   std::filesystem::path dataFolder;
   std::string publicUrl;  // the base of download addresses; empty: http://host:port
   size_t maxBody = size_t{512} << 20;
+  ConnectionLimits limits;         // for each listener
+  ConversionLimits conversion;
+  std::filesystem::path converter;  // the program run as "converter --convert ..."
 };
 
 class FwService {

@@ -1,4 +1,5 @@
-// frameweaver-cli frames: a project rendered to a video-only AVI that ffprobe reads.
+// frameweaver-cli frames: a project rendered to a video-only AVI that ffprobe reads, through
+// kept frame files or streamed.
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,11 @@ TEST(FramesCommand, RendersTheShowIntoAnAviThatFfprobeReads) {
                           ShellQuote(dir.File("show.avi")));
   EXPECT_EQ(probe.output, "rawvideo,320,240,12/1,30\n");
   EXPECT_TRUE(dir.Has("kept/seq_bmp_029.bmp"));
+  // Without frame files to keep, the frames go straight into the same file.
+  run = RunCommand(cli + " frames " + ShellQuote(dir.File("show.fwb")) + " " + ShellQuote(dir.File("streamed.avi")) +
+                   " --transpose 2>/dev/null");
+  EXPECT_EQ(run.output, "30 frames\n");
+  EXPECT_TRUE(dir.Read("streamed.avi") == dir.Read("show.avi"));
   EXPECT_EQ(RunCommand(cli + " frames " + ShellQuote(dir.File("none.fwb")) + " x.avi 2>/dev/null").exitCode, 1);
 }
 

@@ -80,6 +80,23 @@ TEST_F(OutputCommandTest, ServerConversionGoesThroughTheService) {
   EXPECT_TRUE(data.AllFiles().empty());  // and the server's copy too
 }
 
+// The disk refuses to grow a file past 1 MiB (the limit set in the child, SIGXFSZ ignored so
+// that the write fails instead of killing it): well inside the frames, or later for a short
+// show, the job fails with its message and leaves neither a result nor a work file.
+TEST_F(OutputCommandTest, AFailedDiskWriteLeavesNoResultAndNoWorkFiles) {
+  for (const char* out : {"movie.avi", "movie.3gp"}) {
+    auto run = RunCommand("cd " + ShellQuote(NativeOf(program_.Path())) + " && ulimit -f 2048 && trap '' XFSZ && exec " +
+                          ShellQuote(FRAMEWEAVER_CLI) + " output " + ShellQuote(NativeOf(dir_.File("show.fwb"))) + " " +
+                          ShellQuote(NativeOf(dir_.File(out))) + " --server-conversion off 2>&1 >/dev/null");
+    EXPECT_EQ(run.exitCode, 1) << out << run.output;
+    EXPECT_NE(run.output.find("CFrameweaverDlg::ErrorMsg"), std::string::npos) << run.output;
+    std::vector<std::string> left = program_.AllFiles();
+    std::erase_if(left, [](const std::string& file) { return file.rfind("temp/", 0) != 0; });
+    EXPECT_TRUE(left.empty()) << out << ": " << (left.empty() ? "" : left.front());
+    EXPECT_EQ(dir_.AllFiles(), (std::vector<std::string>{"odd.fwb", "p.jpg", "show.fwb"})) << out;
+  }
+}
+
 TEST_F(OutputCommandTest, RefusalsAndUnknownKindsFail) {
   EXPECT_EQ(Output("odd.fwb", "movie.3gp", "--server-conversion on").exitCode, 1);
   EXPECT_FALSE(dir_.Has("movie.3gp"));

@@ -12,6 +12,12 @@
 #include <mutex>
 
 #include "common/FixedText.h"
+#include "frameweaver/output/AviFrameWriter.h"
+#include "frameweaver/output/AviSoundMerge.h"
+#include "frameweaver/output/SceneFrameRenderer.h"
+#include "frameweaver/output/SoundTrackBuilder.h"
+#include "frameweaver/output/ToolRunner.h"
+#include "frameweaver/phonevideo/PhoneVideoConverter.h"
 #include "frameweaver/project/SceneTimeline.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/text/Cp932.h"
@@ -104,6 +110,35 @@ class OutputJobTest : public ::testing::Test {
     }
   }
 
+  // A scene for every effect code, captions on some, a sound on each (three tones taking
+  // turns), a scene without a picture and more than four scenes for the credit.
+  void MakeEveryEffectShow() {
+    project_->stage_width = 128;
+    project_->stage_height = 96;
+    for (int i = 0; i < 3; ++i) {
+      std::vector<uint32_t> pixels(80 * 60);
+      for (size_t p = 0; p < pixels.size(); ++p) pixels[p] = static_cast<uint32_t>(p * 40503u * (i + 1)) & 0xFFFFFF;
+      files_.Write("e" + std::to_string(i) + ".jpg", platform::EncodeJpeg(pixels, 80, 60, 90).value());
+      std::string wav = NativeOf(files_.File("e" + std::to_string(i) + ".wav"));
+      ASSERT_EQ(RunCommand("sox -n -r 22050 -c 1 -b 16 " + ShellQuote(wav) + " synth 0.4 sine " +
+                           std::to_string(400 + 300 * i) + " && lame --quiet " + ShellQuote(wav) + " " +
+                           ShellQuote(NativeOf(files_.File("e" + std::to_string(i) + ".mp3"))))
+                    .exitCode,
+                0);
+    }
+    for (int32_t effect = 0; effect <= 18; ++effect) {
+      SceneData& scene = project_->Scene(project_->scene_count++);
+      SetSceneDefaults(scene);
+      if (effect != 18) SetFixedText(scene.image_file, files_.File("e" + std::to_string(effect % 3) + ".jpg"));
+      SetFixedText(scene.sound_file, files_.File("e" + std::to_string(effect % 3) + ".mp3"));
+      if (effect % 3 == 1) SetFixedText(scene.text, "字幕 " + std::to_string(effect));
+      scene.effect = effect;
+      scene.duration_ms = 332;
+      scene.effect_ms = 249;
+      scene.fit_mode = effect % 3;
+    }
+  }
+
   int Run(const std::string& output, int32_t kind, uint32_t done = UM_OUTPUT_DONE) {
     return RunOutputJob(*project_, OutputJobParam{out_.File(output), kind, done}, env_);
   }
@@ -159,6 +194,39 @@ TEST_F(OutputJobTest, AviSoundTrackLastsTheShowAndEachSoundStartsOnTheTimeline) 
     EXPECT_LT(loudness(start - 80, start - 10), 50) << "silence before scene " << i;
     EXPECT_GT(loudness(start + 40, start + TONE_MS - 60), 3000) << "tone of scene " << i;
   }
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+// The job streams its frames and builds the sound beside them; its AVI, and the 3GP made from
+// it, are what the frame files, the file-based packing and the merge one after the other
+// make. (A 3GP carries the time it was made, so its coded video is compared.)
+TEST_F(OutputJobTest, StreamedResultsAreThoseOfTheFrameFilesByteForByte) {
+  MakeEveryEffectShow();
+  ASSERT_EQ(Run("movie.avi", OUTPUT_AVI), 1);
+  ASSERT_EQ(Run("phone.3gp", OUTPUT_3GP), 1);
+
+  TempFolder reference;
+  FrameRenderRequest render;
+  render.basePath = reference.File("seq_bmp.bmp");
+  render.tempFolder = reference.Path();
+  render.creditAddress = env_.creditAddress;
+  int frames = RenderSceneFrames(*project_, render);
+  ASSERT_EQ(WriteFramesToAvi(reference.File("video.avi"), FramePrefixOf(render.basePath), 12, frames), 1);
+  JobTempFiles temp(reference.Path());
+  std::atomic<bool> notAbandoned{false};
+  ASSERT_TRUE(BuildSoundTrack(*project_, settings_, temp, nullptr, notAbandoned));
+  ASSERT_TRUE(MergeSoundIntoAvi(reference.File("movie.avi"), reference.File("video.avi"), temp.Track()));
+  ASSERT_TRUE(ConvertAviToWmv(program_.Path(), reference.File("movie.avi"), reference.File("movie.wmv"), 128, 96));
+  ConvertToPhoneVideo(OUTPUT_3GP, reference.File("movie.wmv"), "Frameweaver", 128, 96);
+
+  auto md5 = [](const std::string& path) { return RunCommand("md5sum < " + ShellQuote(NativeOf(path))).output; };
+  auto videoMd5 = [](const std::string& path) {
+    return RunCommand("ffmpeg -v error -i " + ShellQuote(NativeOf(path)) + " -map 0:v -c copy -f md5 -").output;
+  };
+  EXPECT_EQ(md5(out_.File("movie.avi")), md5(reference.File("movie.avi")));
+  EXPECT_EQ(videoMd5(out_.File("phone.3gp")), videoMd5(reference.File("movie.3gp")));
+  EXPECT_NE(videoMd5(out_.File("phone.3gp")), "");
+  EXPECT_EQ(Probe("movie.avi", "stream=nb_frames"), std::to_string(frames) + "\n");
   EXPECT_TRUE(TempFiles().empty());
 }
 

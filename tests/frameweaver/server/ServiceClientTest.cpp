@@ -54,10 +54,14 @@ TEST(ServerAnswer, SizeCommaAndTheAddressAsItIs) {
 }
 
 TEST(ServiceSettings, ReadFromTheConfigurationText) {
-  auto settings = ParseServiceSettings("# hosts\n\nservice = https://fw.example.com/\r\ndelete=http://10.0.0.2:81\n");
+  auto settings = ParseServiceSettings(
+      "# hosts\n\nservice = https://fw.example.com/\r\ndelete=http://10.0.0.2:81\nconnect_timeout = 3\nread_timeout=3600\n");
   ASSERT_TRUE(settings.has_value());
   EXPECT_EQ(settings->serviceUrl, "https://fw.example.com");
   EXPECT_EQ(settings->deleteUrl, "http://10.0.0.2:81");
+  EXPECT_EQ(settings->timeouts.connect, std::chrono::seconds(3));
+  EXPECT_EQ(settings->timeouts.send, platform::HttpTimeouts{}.send);
+  EXPECT_EQ(settings->timeouts.read, std::chrono::seconds(3600));
 
   auto defaults = ParseServiceSettings("");
   ASSERT_TRUE(defaults.has_value());
@@ -68,6 +72,8 @@ TEST(ServiceSettings, ReadFromTheConfigurationText) {
       {"service = ftp://host\n", 1},      {"\nservice =\n", 2},         {"host = http://a\n", 1},
       {"delete = http://\n", 1},           {"service = http://a b\n", 1}, {"service http://a\n", 1},
       {"delete = file:///etc/passwd\n", 1},
+      {"read_timeout = 0\n", 1},          {"\nsend_timeout = 3601\n", 2}, {"connect_timeout = 5s\n", 1},
+      {"read_timeout =\n", 1},
   };
   for (const auto& [text, line] : bad) {
     int badLine = 0;
@@ -133,7 +139,7 @@ class FakeService {
     deletion.Start();
   }
 
-  ServiceSettings Settings() const { return {service.Base(), deletion.Base()}; }
+  ServiceSettings Settings() const { return {service.Base(), deletion.Base(), {}}; }
   std::string ResultAddress() const { return service.Url("/files/result"); }
 
   LoopbackServer service;
@@ -244,10 +250,34 @@ TEST(ServerSteps, FailedExchangesShowMessageTwoAndDeleteNothing) {
   // Nobody listening at all.
   ui.messages.clear();
   RecordingWindow window;
-  ServiceSettings nowhere{"http://127.0.0.1:" + std::to_string(testing_support::ClosedPort()), fake.deletion.Base()};
+  ServiceSettings nowhere{"http://127.0.0.1:" + std::to_string(testing_support::ClosedPort()), fake.deletion.Base(), {}};
   EXPECT_FALSE(RunServerStep(ServerStep::Upload, {dir.File("uploadj.swf"), "", 320, 240, 0}, nowhere, window));
   EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{SERVER_FAILED});
   EXPECT_TRUE(dir.Has("uploadj.swf"));
+}
+
+TEST(ServerSteps, AServerThatNeverAnswersIsGivenUpAndACancelIsSilent) {
+  platform::RecordingUi ui;
+  platform::ScopedUi scope(ui);
+  testing_support::SilentListener silent;
+  FakeService fake;
+  TempFolder dir;
+  dir.Write("uploadj.swf", PatternBytes(500, 1));
+  ServiceSettings hanging{silent.Base(), fake.deletion.Base(), {}};
+  hanging.timeouts.read = std::chrono::seconds(1);
+  RecordingWindow window;
+  EXPECT_FALSE(RunServerStep(ServerStep::Upload, {dir.File("uploadj.swf"), "", 320, 240, 0}, hanging, window));
+  EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{SERVER_FAILED});
+
+  // The job's cancel flag, already set, stops the exchange without a message.
+  ui.messages.clear();
+  hanging.timeouts.read = std::chrono::seconds(3600);
+  std::atomic<bool> cancel{true};
+  ServerStepJob job{dir.File("uploadj.swf"), "", 320, 240, 0, &cancel};
+  EXPECT_FALSE(RunServerStep(ServerStep::Upload, job, hanging, window));
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(window.dialogs.empty());
+  EXPECT_TRUE(fake.deletions.empty());
 }
 
 TEST(ServerSteps, DownloadThatFillsTheBufferKeepsWhatCame) {

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "common/Base64.h"
 #include "common/FixedText.h"
 #include "frameweaver/output/OutputJob.h"
 #include "frameweaver/server/ServerSteps.h"
@@ -30,11 +34,11 @@ using testing_support::PatternBytes;
 using testing_support::Probe;
 using testing_support::TempFolder;
 
-// Files stored in fwservice's folder (its work area left out).
+// Files stored in fwservice's folder (its work area and index left out).
 std::vector<std::string> Stored(const TempFolder& data) {
   std::vector<std::string> names;
   for (const std::string& name : data.AllFiles()) {
-    if (!name.starts_with(".work")) names.push_back(name);
+    if (!name.starts_with(".work") && name != ".index") names.push_back(name);
   }
   return names;
 }
@@ -44,7 +48,7 @@ class ServiceLoopback : public ::testing::Test {
   void SetUp() override {
     testing_support::NoProxies();
     ASSERT_TRUE(service_.Ready());
-    settings_ = {service_.ServiceUrl(), service_.DeleteUrl()};
+    settings_ = {service_.ServiceUrl(), service_.DeleteUrl(), {}};
   }
 
   TempFolder data_;
@@ -132,6 +136,55 @@ TEST_F(ServiceLoopback, ServerConversionsOfARealAviAreReadByFfprobe) {
     EXPECT_TRUE(Stored(data_).empty()) << c.extension;
   }
   EXPECT_TRUE(ui.messages.empty());
+}
+
+// A conversion request sent straight to the service; its status.
+long PostConversion(const FwServiceProcess& service, const std::vector<uint8_t>& avi) {
+  return platform::PostForm(service.ServiceUrl() + "/Cadenza/Convert/avi23gp/convert.php",
+                            "name=a.avi&type=3gp&s=320x240&data=" + Base64Encode(avi), "test")
+      .status;
+}
+
+TEST_F(ServiceLoopback, ConversionsAreBoundedAndLeaveNothingWhenRefused) {
+  std::string avi = work_.File("movie.avi");
+  ASSERT_TRUE(testing_support::MakeFrameweaverAvi(avi, "testsrc=s=320x240", 1, false));
+  const std::vector<uint8_t> real = work_.Read("movie.avi");
+
+  // The video stream's header made to claim 100000 frames per second (scale 1).
+  std::vector<uint8_t> absurd = real;
+  auto strh = std::search(absurd.begin(), absurd.end(), std::begin("strh"), std::end("strh") - 1);
+  ASSERT_NE(strh, absurd.end());
+  const size_t scale = static_cast<size_t>(strh - absurd.begin()) + 8 + 20;
+  const uint8_t fields[8] = {1, 0, 0, 0, 0xA0, 0x86, 0x01, 0x00};  // scale 1, rate 100000
+  std::copy(std::begin(fields), std::end(fields), absurd.begin() + static_cast<std::ptrdiff_t>(scale));
+  EXPECT_EQ(PostConversion(service_, absurd), 422);
+
+  // An output past the cap fails the conversion, and nothing of it stays.
+  TempFolder cappedData;
+  FwServiceProcess capped(FWSERVICE, cappedData.Path(), {"--max-convert-output", "4096"});
+  ASSERT_TRUE(capped.Ready());
+  EXPECT_EQ(PostConversion(capped, real), 500);
+  EXPECT_TRUE(cappedData.AllFiles().empty());
+
+  // A long video meets the time limit; uploads and downloads go on while it converts.
+  ASSERT_TRUE(testing_support::MakeFrameweaverAvi(avi, "testsrc=s=32x32", 60, false));
+  TempFolder hurriedData;
+  FwServiceProcess hurried(FWSERVICE, hurriedData.Path(), {"--convert-timeout", "3"});
+  ASSERT_TRUE(hurried.Ready());
+  auto converting = std::async(std::launch::async, [&] { return PostConversion(hurried, work_.Read("movie.avi")); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<uint8_t> file = PatternBytes(100000, 6);
+  platform::HttpAnswer stored = platform::PostForm(hurried.ServiceUrl() + "/work/get_file.php",
+                                                   "name=a.swf&data=" + Base64Encode(file), "test");
+  ASSERT_EQ(stored.status, 200);
+  std::string answer(stored.firstRead.begin(), stored.firstRead.end());
+  CInternet phone(size_t{1} << 20);
+  phone.DownloadToBuffer(answer.substr(answer.find(',') + 1));
+  EXPECT_EQ(phone.Buffer(), file);
+  EXPECT_EQ(converting.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the conversion ended first";
+  EXPECT_EQ(converting.get(), 500);
+  EXPECT_EQ(Stored(hurriedData), std::vector<std::string>{answer.substr(answer.rfind('/') + 1)});
+  EXPECT_TRUE(hurriedData.AllFiles().size() == 2u) << "only the upload and the index";
 }
 
 TEST_F(ServiceLoopback, ConvertedUploadIsShownAndFetchedLikeAnyFile) {
@@ -250,6 +303,15 @@ TEST_F(ServiceLoopback, CliUploadPrintsTheAddressAndCleansUp) {
   EXPECT_NE(run.output.find(service_.ServiceUrl() + "/files/"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("\n4321 byte\n"), std::string::npos) << run.output;
   EXPECT_TRUE(Stored(data_).empty());
+
+  // A service that takes the connection and never answers is given up after read_timeout.
+  testing_support::SilentListener silent;
+  work_.WriteText("service.conf", "service = " + silent.Base() + "\ndelete = " + silent.Base() + "\nread_timeout = 1\n");
+  auto hanging = testing_support::RunCommand("cd " + folder + " && " + FRAMEWEAVER_CLI + " upload show.3gp 2>&1");
+  EXPECT_EQ(hanging.exitCode, 1);
+  EXPECT_NE(hanging.output.find(platform::Cp932ToUtf8(
+                "通信に失敗しました。サーバー変換を行っている場合は、[環境設定]のオプションをオフにしてください。").value()),
+            std::string::npos) << hanging.output;
 
   // An AVI is not for phones, as in the upload dialog.
   work_.Write("show.avi", PatternBytes(10, 3));

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/http/Http.h"
@@ -82,6 +85,38 @@ TEST(PostForm, NoAnswerFromAClosedPortOrAnotherProtocol) {
     EXPECT_FALSE(answer.sent) << url;
     EXPECT_FALSE(answer.error.empty()) << url;
   }
+}
+
+TEST(PostForm, GivesUpOnAServerThatNeverAnswersOrIsCancelled) {
+  testing_support::NoProxies();
+  testing_support::SilentListener silent;
+  platform::HttpControl quick;
+  quick.timeouts = {std::chrono::seconds(5), std::chrono::seconds(1), std::chrono::seconds(1)};
+  // A small body waits for an answer that never comes; a large one stalls while it is sent.
+  const std::pair<std::string, const char*> cases[] = {
+      {"x=1", "the server did not answer in time"},
+      {std::string(size_t{64} << 20, 'Q'), "the server took no more of the request in time"},
+  };
+  for (const auto& [body, reason] : cases) {
+    platform::HttpAnswer answer = platform::PostForm(silent.Base() + "/work/get_file.php", body, "Frameweaver", true, quick);
+    EXPECT_FALSE(answer.sent);
+    EXPECT_EQ(answer.end, platform::HttpEnd::TimedOut);
+    EXPECT_EQ(answer.error, reason);
+  }
+
+  std::atomic<bool> cancel{false};
+  platform::HttpControl patient{{}, &cancel};
+  std::thread user([&cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancel = true;
+  });
+  platform::HttpAnswer answer = platform::PostForm(silent.Base() + "/work/get_file.php", "x=1", "Frameweaver", true, patient);
+  user.join();
+  EXPECT_FALSE(answer.sent);
+  EXPECT_EQ(answer.end, platform::HttpEnd::Cancelled);
+
+  CInternet download(1 << 20, quick);
+  EXPECT_EQ(download.DownloadToBuffer(silent.Base() + "/files/a.3gp"), 0u);
 }
 
 TEST(CInternet, DownloadKeepsToItsCapacity) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -58,6 +59,17 @@ class FwServiceProcess {
   const std::string& ServiceUrl() const { return serviceUrl_; }
   const std::string& DeleteUrl() const { return deleteUrl_; }
   pid_t Pid() const { return pid_; }
+
+  // The most memory the process has held so far (VmHWM), in KiB; 0 when it cannot be read.
+  long PeakMemoryKib() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string word;
+    long kib = 0;
+    while (status >> word) {
+      if (word == "VmHWM:" && status >> kib) return kib;
+    }
+    return 0;
+  }
 
   // Waits up to the time given for the process to end by itself; its exit code, or -1.
   int WaitForExit(std::chrono::seconds limit) {

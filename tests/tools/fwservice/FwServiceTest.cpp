@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,14 @@ constexpr const char* CONVERT = "/Cadenza/Convert/avi23gp/convert.php";
 
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-// The files in the service's folder, its work area included.
-std::vector<std::string> Files(const TempFolder& folder) { return folder.AllFiles(); }
+// The files in the service's folder, its work area included, its index left out.
+std::vector<std::string> Files(const TempFolder& folder) {
+  std::vector<std::string> files;
+  for (const std::string& file : folder.AllFiles()) {
+    if (!file.ends_with("/.index") && file != ".index") files.push_back(file);
+  }
+  return files;
+}
 
 class FwServiceTest : public ::testing::Test {
  protected:
@@ -65,6 +72,52 @@ TEST(FormBody, FieldsAreReadFromTheRawBytes) {
   for (const auto& [text, bytes] : good) EXPECT_EQ(Base64Decode(text), bytes) << text;
   for (const char* bad : {"A", "AQ=", "A===", "AQ=A", "AQ==AQ==", "AQ I", "AQ-_", "=AAA"}) {
     EXPECT_FALSE(Base64Decode(bad).has_value()) << bad;
+  }
+}
+
+// The body fed in pieces of the size given; the fields and the decoded data, or nothing.
+std::optional<std::pair<FormBody, std::vector<uint8_t>>> ReadInPieces(std::string_view body, size_t piece,
+                                                                       size_t maxHead = 64) {
+  std::vector<uint8_t> data;
+  FormStreamReader reader(maxHead, [&data](const std::vector<uint8_t>& bytes) {
+    data.insert(data.end(), bytes.begin(), bytes.end());
+    return true;
+  });
+  for (size_t at = 0; at < body.size(); at += piece) {
+    if (!reader.Feed(body.substr(at, piece))) return std::nullopt;
+  }
+  auto form = reader.Finish();
+  if (!form) return std::nullopt;
+  return std::make_pair(*form, data);
+}
+
+TEST(FormBody, ReadAsItArrivesInPiecesOfAnySize) {
+  const std::vector<uint8_t> file = PatternBytes(1000, 5);
+  const std::string body = "name=a%26b.swf&type=3gp&data=" + Base64Encode(file);
+  for (size_t piece : {size_t{1}, size_t{2}, size_t{5}, size_t{7}, size_t{64}, body.size()}) {
+    auto read = ReadInPieces(body, piece);
+    ASSERT_TRUE(read.has_value()) << piece;
+    EXPECT_EQ(read->first.fields["name"], "a&b.swf") << piece;
+    EXPECT_EQ(read->first.fields["type"], "3gp") << piece;
+    EXPECT_TRUE(read->first.hasData);
+    EXPECT_EQ(read->second, file) << piece;
+  }
+  auto bare = ReadInPieces("data=AQI=", 3);
+  ASSERT_TRUE(bare.has_value());
+  EXPECT_EQ(bare->second, (std::vector<uint8_t>{1, 2}));
+  auto fieldsOnly = ReadInPieces("del=x", 2);
+  ASSERT_TRUE(fieldsOnly.has_value());
+  EXPECT_FALSE(fieldsOnly->first.hasData);
+
+  const std::string refused[] = {
+      "name=" + std::string(100, 'n') + "&data=AQ==",  // fields past the cap
+      "name=a&data=AQ=A",                               // Base64 broken mid-way
+      "name=a&data=AQ",                                 // ends inside a group
+      "name=%4&data=AQ==",                              // a broken %XX before the data
+      "a&data=AQ==",                                    // a field without "="
+  };
+  for (const std::string& bad : refused) {
+    for (size_t piece : {size_t{1}, size_t{4}, bad.size()}) EXPECT_FALSE(ReadInPieces(bad, piece).has_value()) << bad;
   }
 }
 
@@ -157,7 +210,7 @@ TEST_F(FwServiceTest, RefusesBadAndOversizedRequestsAndLeavesNothingBehind) {
       {"name=a.avi&type=3gp&s=0x0&data=AAAA", {CONVERT, 400}},
       {"name=a.avi&type=3gp&s=99999x240&data=AAAA", {CONVERT, 400}},
       {"name=a.avi&type=3gp&data=AAAA", {CONVERT, 400}},
-      {avi + Base64Encode(PatternBytes(2000, 1)), {CONVERT, 500}},  // not an AVI
+      {avi + Base64Encode(PatternBytes(2000, 1)), {CONVERT, 422}},  // not an AVI
   };
   for (const auto& [body, expected] : cases) {
     EXPECT_EQ(Post(service, expected.first, body).status, expected.second) << body.substr(0, 50);
@@ -168,13 +221,13 @@ TEST_F(FwServiceTest, RefusesBadAndOversizedRequestsAndLeavesNothingBehind) {
 TEST(FwServiceProcessTest, StopsByItselfAndRefusesATakenPort) {
   testing_support::NoProxies();
   TempFolder data;
-  FwServiceProcess first(FWSERVICE, data.Path(), {"--exit-after", "1"});
+  FwServiceProcess first(FWSERVICE, data.Path(), {"--exit-after", "8"});
   ASSERT_TRUE(first.Ready());
   std::string port = first.ServiceUrl().substr(first.ServiceUrl().rfind(':') + 1);
   FwServiceProcess second(FWSERVICE, data.Path(), {"--port", port});
   EXPECT_FALSE(second.Ready());
   EXPECT_EQ(second.WaitForExit(std::chrono::seconds(10)), 1);
-  EXPECT_EQ(first.WaitForExit(std::chrono::seconds(10)), 0);
+  EXPECT_EQ(first.WaitForExit(std::chrono::seconds(30)), 0);
 }
 
 }  // namespace

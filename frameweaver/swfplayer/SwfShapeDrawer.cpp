@@ -1,0 +1,112 @@
+#include "frameweaver/swfplayer/SwfShapeDrawer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "frameweaver/swfplayer/SwfCanvas.h"
+
+namespace {
+
+struct PixelEdge {
+  double x0, y0, x1, y1;
+};
+
+// Where the bitmap's pixels come from along one span: (u, v) at the first pixel centre and
+// the step per pixel to the right, in bitmap pixels.
+struct BitmapWalk {
+  const SwfBitmap* bitmap = nullptr;
+  SwfAffine fromPixels;  // stage pixel -> bitmap pixel
+  bool clipped = false;
+};
+
+int32_t Wrap(int64_t value, int32_t size) {
+  int64_t r = value % size;
+  return static_cast<int32_t>(r < 0 ? r + size : r);
+}
+
+// One span [x0, x1) of row y.
+void FillSpan(uint32_t* row, int32_t x0, int32_t x1, int32_t y, uint32_t solid, const BitmapWalk& walk,
+              const SwfColorTransform& transform, bool identity) {
+  if (walk.bitmap == nullptr) {
+    for (int32_t x = x0; x < x1; ++x) BlendPixel(row[x], solid);
+    return;
+  }
+  const SwfBitmap& bitmap = *walk.bitmap;
+  double u = walk.fromPixels.X(x0 + 0.5, y + 0.5), v = walk.fromPixels.Y(x0 + 0.5, y + 0.5);
+  const double du = walk.fromPixels.a, dv = walk.fromPixels.b;
+  for (int32_t x = x0; x < x1; ++x, u += du, v += dv) {
+    int64_t bu = static_cast<int64_t>(std::floor(u)), bv = static_cast<int64_t>(std::floor(v));
+    int32_t px, py;
+    if (walk.clipped) {
+      px = static_cast<int32_t>(std::clamp<int64_t>(bu, 0, bitmap.width - 1));
+      py = static_cast<int32_t>(std::clamp<int64_t>(bv, 0, bitmap.height - 1));
+    } else {
+      px = Wrap(bu, bitmap.width);
+      py = Wrap(bv, bitmap.height);
+    }
+    uint32_t pixel = bitmap.pixels[static_cast<size_t>(py) * static_cast<size_t>(bitmap.width) + static_cast<size_t>(px)];
+    if (!identity) pixel = TransformPixel(pixel, transform);
+    BlendPixel(row[x], pixel);
+  }
+}
+
+}  // namespace
+
+void DrawShape(const SwfShape& shape, const SwfAffine& toPixels, const SwfColorTransform& colorTransform,
+               const SwfBitmapLookup& bitmaps, platform::PixelImage& picture) {
+  const bool identity = colorTransform.IsIdentity();
+  std::vector<PixelEdge> edges;
+  std::vector<double> crossings;
+  for (size_t fill = 0; fill < shape.fills.size(); ++fill) {
+    const SwfFillStyle& style = shape.fills[fill];
+    edges.clear();
+    double top = INFINITY, bottom = -INFINITY;
+    for (const SwfEdge& edge : shape.edges) {
+      if (edge.fill0 != static_cast<int32_t>(fill) && edge.fill1 != static_cast<int32_t>(fill)) continue;
+      PixelEdge e{toPixels.X(edge.x0, edge.y0), toPixels.Y(edge.x0, edge.y0), toPixels.X(edge.x1, edge.y1),
+                  toPixels.Y(edge.x1, edge.y1)};
+      if (e.y0 == e.y1) continue;
+      top = std::min({top, e.y0, e.y1});
+      bottom = std::max({bottom, e.y0, e.y1});
+      edges.push_back(e);
+    }
+    if (edges.empty() || !std::isfinite(top) || !std::isfinite(bottom)) continue;
+
+    uint32_t solid = 0;
+    BitmapWalk walk;
+    std::shared_ptr<const SwfBitmap> bitmap;
+    if (style.kind == SwfFillKind::Bitmap) {
+      bitmap = bitmaps(style.bitmapId);
+      SwfAffine toBitmap;
+      if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0 || !style.matrix.Then(toPixels).Invert(toBitmap)) {
+        continue;  // a fill whose bitmap is missing or broken is not drawn
+      }
+      walk = {bitmap.get(), toBitmap, style.clipped};
+    } else {
+      solid = uint32_t{style.color.a} << 24 | style.color.ColorRef();
+      if (!identity) solid = TransformPixel(solid, colorTransform);
+    }
+
+    int32_t firstRow = std::max(0, static_cast<int32_t>(std::ceil(top - 0.5)));
+    int32_t lastRow = std::min(picture.height, static_cast<int32_t>(std::ceil(bottom - 0.5)));
+    for (int32_t y = firstRow; y < lastRow; ++y) {
+      double centre = y + 0.5;
+      crossings.clear();
+      for (const PixelEdge& e : edges) {
+        if ((e.y0 <= centre && centre < e.y1) || (e.y1 <= centre && centre < e.y0)) {
+          crossings.push_back(e.x0 + (centre - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0));
+        }
+      }
+      std::sort(crossings.begin(), crossings.end());
+      uint32_t* row = picture.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width);
+      for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+        double from = std::clamp(std::ceil(crossings[i] - 0.5), 0.0, static_cast<double>(picture.width));
+        double to = std::clamp(std::ceil(crossings[i + 1] - 0.5), 0.0, static_cast<double>(picture.width));
+        if (from < to) {
+          FillSpan(row, static_cast<int32_t>(from), static_cast<int32_t>(to), y, solid, walk, colorTransform, identity);
+        }
+      }
+    }
+  }
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Fills a shape's regions into the picture: each fill style over the area its edges enclose
+// (even-odd, sampled at pixel centres), solid or from a bitmap through the fill's matrix
+// (clipped fills run the edge pixels on, repeating ones tile), through the placement's
+// colour transform and alpha.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "frameweaver/swfplayer/SwfBitmaps.h"
+#include "platform/image/ImageCodec.h"
+
+using SwfBitmapLookup = std::function<std::shared_ptr<const SwfBitmap>(uint16_t bitmapId)>;
+
+// toPixels maps the shape's twips to stage pixels.
+void DrawShape(const SwfShape& shape, const SwfAffine& toPixels, const SwfColorTransform& colorTransform,
+               const SwfBitmapLookup& bitmaps, platform::PixelImage& picture);

@@ -1,0 +1,58 @@
+#pragma once
+// The service's conversions, each in a child process of its own (fwservice --convert): a
+// slow or hostile AVI costs that child its time and memory, never the server's workers,
+// whose uploads and downloads go on meanwhile. Before any work the AVI's video must run at
+// 1 to 120 frames per second; the child is stopped at the time limit, its output is capped
+// in size, and only a few run at once.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+struct ConversionLimits {
+  std::chrono::seconds timeLimit{120};      // for one conversion, waiting for a turn included
+  uint64_t maxOutputBytes = uint64_t{64} << 20;
+  size_t maxParallel = 1;                   // conversions at once; the encoder takes a core
+};
+
+enum class ConversionEnd {
+  Done,     // the output file is written
+  Refused,  // the input is not a video this service converts (why says so)
+  Busy,     // no turn came within the time limit
+  Failed,   // the conversion failed, ran out of time or past the output cap
+};
+
+class ConversionRunner {
+ public:
+  // program: fwservice itself, started with --convert for each conversion. Once stopping
+  // is set, running children are stopped and no more start.
+  ConversionRunner(std::filesystem::path program, ConversionLimits limits, const std::atomic<bool>& stopping);
+
+  // Converts input (an AVI) into output, whose extension is "3gp" or "3g2", at width x
+  // height. On any end but Done no output is left.
+  ConversionEnd Convert(const std::filesystem::path& input, const std::filesystem::path& output, int width,
+                        int height, std::string& why);
+
+ private:
+  bool TakeTurn(std::chrono::steady_clock::time_point deadline);
+  void GiveTurn();
+
+  std::filesystem::path program_;
+  ConversionLimits limits_;
+  const std::atomic<bool>& stopping_;
+  std::mutex mutex_;
+  std::condition_variable turnFreed_;
+  size_t running_ = 0;
+};
+
+// The AVI's video frame rate is a whole-number ratio within 1 to 120 frames per second;
+// false with the reason otherwise (also for a file that is no readable AVI with video).
+bool CheckConvertibleAvi(const std::filesystem::path& input, std::string& why);
+
+// The child's side: fwservice --convert IN OUT WIDTH HEIGHT MAX_OUTPUT_BYTES. Converts with
+// the output capped (a write past the cap fails) and returns the exit code.
+int RunConversionChild(int argc, char** argv);
