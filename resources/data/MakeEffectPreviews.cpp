@@ -29,32 +29,28 @@ RasterImage Raster(int picture) {
   return image;
 }
 
-// The frame half-way through the effect, read back from the renderer's own BMP.
-std::optional<platform::PixelImage> HalfWayFrame(int32_t effect, const std::string& scratchBmp) {
+// The frame half-way through the effect, read back from the renderer's own BMP image.
+std::optional<platform::PixelImage> HalfWayFrame(int32_t effect) {
   FrameCanvas canvas(WIDTH, HEIGHT, 0);
   TransitionPicture incoming{Raster(NEW_PICTURE), 0, 0, WIDTH, HEIGHT};
-  bool written = false;
+  FrameBuffer frame;
   if (effect == EFFECT_NONE) {
     canvas.NewLayer(PICTURE_LAYER).DrawOver(incoming.image, 0, 0);
-    written = canvas.WriteFrame(scratchBmp, false);
+    frame = canvas.ComposeFrame(false);
   } else {
     canvas.NewLayer(PICTURE_LAYER).DrawOver(Raster(OLD_PICTURE), 0, 0);
-    int frame = 0;
+    int written = 0;
     RenderTransition(canvas, effect, FRAMES, incoming, [&] {
-      if (++frame == FRAMES / 2) written = canvas.WriteFrame(scratchBmp, false);
+      if (++written == FRAMES / 2) frame = canvas.ComposeFrame(false);
     });
   }
-  std::vector<uint8_t> bmp;
-  bool read = written && ReadWholeFile(scratchBmp, bmp);
-  RemoveFile(scratchBmp);
-  if (!read) return std::nullopt;
-  return platform::DecodeBmp(bmp, nullptr);
+  if (!frame) return std::nullopt;
+  return platform::DecodeBmp(*frame, nullptr);
 }
 
 bool MakeEffectPreviews(const std::string& images) {
-  std::string scratch = JoinPath(images, "half-way.bmp");
   for (const TransitionEffect& effect : TransitionEffects()) {
-    auto frame = HalfWayFrame(effect.code, scratch);
+    auto frame = HalfWayFrame(effect.code);
     std::optional<std::vector<uint8_t>> jpeg;
     if (frame) jpeg = platform::EncodeJpeg(frame->pixels, frame->width, frame->height, 90);
     if (!jpeg || !WriteWholeFile(JoinPath(images, effect.preview), *jpeg)) {

@@ -7,8 +7,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -21,6 +19,7 @@
 #include "common/skin/SkinDrawing.h"
 #include "common/skin/SkinPanelTable.h"
 #include "tests/common/skin/SkinTestWindow.h"
+#include "tests/support/Screenshot.h"
 
 namespace {
 
@@ -81,13 +80,7 @@ class SkinScreenshotTest : public SkinTestWindow {
 
   // Shows the window, saves its picture and gives it back.
   static QImage Capture(QWidget& window, const QString& name) {
-    window.show();
-    QApplication::processEvents();
-    QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QString folder = QStringLiteral(SCREENSHOT_FOLDER "/") + QGuiApplication::platformName();
-    QDir().mkpath(folder);
-    EXPECT_TRUE(shot.save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
-    return shot;
+    return testing_support::SaveScreenshot(window, QStringLiteral(SCREENSHOT_FOLDER), name);
   }
 
   // The bitmap (or the part of it that no control covers) shows at (x, y) of the window.

@@ -1,12 +1,11 @@
 #include "tests/frameweaver/ui/DialogTest.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QTest>
 
 #include "common/skin/SkinBitmaps.h"
 #include "tests/support/QtTestApplication.h"
+#include "tests/support/Screenshot.h"
 
 namespace testing_support {
 
@@ -43,13 +42,7 @@ bool DialogTest::WaitUntilClosed(QDialog& dialog) {
 void DialogTest::Settle(int milliseconds) { QTest::qWait(milliseconds); }
 
 QImage DialogTest::Screenshot(QWidget& dialog, const QString& name) {
-  dialog.show();
-  QApplication::processEvents();
-  QImage shot = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  QString folder = QStringLiteral(SCREENSHOT_FOLDER "/") + QGuiApplication::platformName();
-  QDir().mkpath(folder);
-  EXPECT_TRUE(shot.save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
-  return shot;
+  return SaveScreenshot(dialog, QStringLiteral(SCREENSHOT_FOLDER), name);
 }
 
 }  // namespace testing_support
