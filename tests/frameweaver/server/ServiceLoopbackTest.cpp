@@ -166,8 +166,9 @@ TEST_F(ServiceLoopback, ConversionsAreBoundedAndLeaveNothingWhenRefused) {
   EXPECT_EQ(PostConversion(capped, real), 500);
   EXPECT_TRUE(cappedData.AllFiles().empty());
 
-  // A long video meets the time limit; uploads and downloads go on while it converts.
-  ASSERT_TRUE(testing_support::MakeFrameweaverAvi(avi, "testsrc=s=32x32", 60, false));
+  // A long video (far longer than any machine converts in the limit) meets the time limit;
+  // uploads and downloads go on while it converts.
+  ASSERT_TRUE(testing_support::MakeFrameweaverAvi(avi, "testsrc=s=32x32", 600, false));
   TempFolder hurriedData;
   FwServiceProcess hurried(FWSERVICE, hurriedData.Path(), {"--convert-timeout", "3"});
   ASSERT_TRUE(hurried.Ready());
