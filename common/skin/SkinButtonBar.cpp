@@ -23,27 +23,27 @@ CSkinButtonBar& CSkinButtonBar::DialogTable() {
   return table;
 }
 
-bool CSkinButtonBar::Create(SkinIndexCallback pressed, SkinIndexCallback released, const SkinButtonSpec& first) {
+bool CSkinButtonBar::Create(SkinIndexCallback pressed, SkinIndexCallback released, const SkinButtonSetup& first) {
   if (kind_ == Kind::Dialog) FreeAll();
   pressed_ = std::move(pressed);
   released_ = std::move(released);
   return Add(first);
 }
 
-bool CSkinButtonBar::Add(const SkinButtonSpec& spec) {
-  if (count_ >= MAX_BUTTONS || spec.host == nullptr) return false;
+bool CSkinButtonBar::Add(const SkinButtonSetup& buttonSetup) {
+  if (count_ >= MAX_BUTTONS || buttonSetup.host == nullptr) return false;
   Button& button = buttons_[static_cast<size_t>(count_++)];
-  button.host = spec.host;
+  button.host = buttonSetup.host;
   button.surface = std::make_unique<COffScreenPicture>();
   SkinMouseCallbacks mouse;
   mouse.pressed = [this](int, int, int32_t user) { OnPressed(user); };
   mouse.released = [this](int, int, int32_t user) { OnReleased(user); };
-  button.surface->Create(*spec.host, spec.rect, std::move(mouse));
-  button.up = LoadSkinBitmap(spec.upBitmap);
-  button.down = LoadSkinBitmap(spec.downBitmap);
-  button.caption = spec.caption;
+  button.surface->Create(*buttonSetup.host, buttonSetup.rect, std::move(mouse));
+  button.up = LoadSkinBitmap(buttonSetup.upBitmap);
+  button.down = LoadSkinBitmap(buttonSetup.downBitmap);
+  button.caption = buttonSetup.caption;
   button.pressed = false;
-  spec.host->SetUserValue(spec.index);
+  buttonSetup.host->SetUserValue(buttonSetup.index);
   Paint(button);
   return true;
 }

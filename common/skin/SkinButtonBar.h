@@ -24,7 +24,7 @@
 
 using SkinIndexCallback = std::function<void(int32_t index)>;
 
-struct SkinButtonSpec {
+struct SkinButtonSetup {
   CSkinStatic* host = nullptr;
   SkinRect rect;
   std::string caption;  // code page 932
@@ -52,10 +52,10 @@ class CSkinButtonBar {
 
   // Takes the owner's callbacks and adds the first button; the dialog table is emptied
   // first, the window table keeps what it holds.
-  bool Create(SkinIndexCallback pressed, SkinIndexCallback released, const SkinButtonSpec& first);
+  bool Create(SkinIndexCallback pressed, SkinIndexCallback released, const SkinButtonSetup& first);
   // Places the button, loads its bitmaps, gives the host the index as its user value and
   // draws it. False (nothing added) when the table is full or there is no host.
-  bool Add(const SkinButtonSpec& button);
+  bool Add(const SkinButtonSetup& button);
   // The buttons are found by index, the user value of their host.
   void Draw(int32_t index);
   void ShowAll() const;

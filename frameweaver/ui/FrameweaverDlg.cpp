@@ -231,16 +231,16 @@ void CFrameweaverDlg::CreateButtons() {
   table.FreeAll();
   for (size_t i = 0; i < MAIN_BUTTONS.size(); ++i) {
     const MainButton& button = MAIN_BUTTONS[i];
-    SkinButtonSpec spec;
-    spec.host = buttonHosts_[i];
-    spec.rect = SkinRect{button.x, button.y, button.x + button.width, button.y + button.height};
-    spec.upBitmap = button.upBitmap;
-    spec.downBitmap = button.downBitmap;
-    spec.index = static_cast<int32_t>(i);
+    SkinButtonSetup buttonSetup;
+    buttonSetup.host = buttonHosts_[i];
+    buttonSetup.rect = SkinRect{button.x, button.y, button.x + button.width, button.y + button.height};
+    buttonSetup.upBitmap = button.upBitmap;
+    buttonSetup.downBitmap = button.downBitmap;
+    buttonSetup.index = static_cast<int32_t>(i);
     if (i == 0) {
-      table.Create([this](int32_t index) { OnButtonPressed(index); }, [](int32_t) {}, spec);
+      table.Create([this](int32_t index) { OnButtonPressed(index); }, [](int32_t) {}, buttonSetup);
     } else {
-      table.Add(spec);
+      table.Add(buttonSetup);
     }
   }
 }

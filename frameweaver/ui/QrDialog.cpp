@@ -60,7 +60,7 @@ CQrDialog::CQrDialog(const std::string& address, uint32_t size, QWidget* parent)
 
   auto* okHost = new CSkinStatic(this);
   okHost->setObjectName(QStringLiteral("c1038"));
-  SkinButtonSpec ok{okHost, SkinRect{150, 195, 250, 225}, "", OK_UP_BITMAP, OK_DOWN_BITMAP, 0};
+  SkinButtonSetup ok{okHost, SkinRect{150, 195, 250, 225}, "", OK_UP_BITMAP, OK_DOWN_BITMAP, 0};
   CSkinButtonBar::DialogTable().Create([this](int32_t) { QTimer::singleShot(100, this, &QDialog::accept); },
                                        [](int32_t) {}, ok);
 }

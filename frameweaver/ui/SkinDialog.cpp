@@ -40,11 +40,11 @@ void CSkinDialog::AddButtons(std::span<const SkinDialogButton> buttons) {
   CSkinButtonBar& table = CSkinButtonBar::DialogTable();
   table.FreeAll();
   for (const SkinDialogButton& button : buttons) {
-    SkinButtonSpec spec{new CSkinStatic(this), button.rect, "", button.upBitmap, button.downBitmap, button.index};
+    SkinButtonSetup buttonSetup{new CSkinStatic(this), button.rect, "", button.upBitmap, button.downBitmap, button.index};
     if (table.Count() == 0) {
-      table.Create([this](int32_t index) { OnButton(index); }, {}, spec);
+      table.Create([this](int32_t index) { OnButton(index); }, {}, buttonSetup);
     } else {
-      table.Add(spec);
+      table.Add(buttonSetup);
     }
   }
 }

@@ -29,7 +29,7 @@ int ChooseUploadKind(QWidget* parent) {
   auto* host = new CSkinStatic(&dialog);
   host->setObjectName(QStringLiteral("c1035"));
   int chosen = -1;
-  SkinButtonSpec ok{host, SkinRect{100, 90, 200, 120}, "", OK_UP_BITMAP, OK_DOWN_BITMAP, 0};
+  SkinButtonSetup ok{host, SkinRect{100, 90, 200, 120}, "", OK_UP_BITMAP, OK_DOWN_BITMAP, 0};
   CSkinButtonBar::DialogTable().Create(
       [&](int32_t) {
         if (kinds->currentIndex() == AVI_ROW) {

@@ -39,14 +39,14 @@ CSkinDialog::~CSkinDialog() {
 void CSkinDialog::AddSkinButton(int32_t index, const SkinRect& rect, const char* caption,
                                 int32_t upBitmap, int32_t downBitmap) {
   auto* host = new CSkinStatic(this);
-  SkinButtonSpec spec{host, rect, caption, upBitmap, downBitmap, index};
+  SkinButtonSetup buttonSetup{host, rect, caption, upBitmap, downBitmap, index};
   if (tableTaken_) {
-    table_.Add(spec);
+    table_.Add(buttonSetup);
     return;
   }
   tableTaken_ = true;
   QPointer<CSkinDialog> self(this);
-  table_.Create([self](int32_t i) { if (self) self->ButtonPressed(i); }, nullptr, spec);
+  table_.Create([self](int32_t i) { if (self) self->ButtonPressed(i); }, nullptr, buttonSetup);
 }
 
 void CSkinDialog::CloseSoon() {

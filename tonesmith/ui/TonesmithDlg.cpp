@@ -102,12 +102,12 @@ void CTonesmithDlg::CreateControls() {
   QPointer<CTonesmithDlg> self(this);
   for (int32_t i = 0; i < static_cast<int32_t>(BUTTONS.size()); ++i) {
     const ButtonPlace& place = BUTTONS[static_cast<size_t>(i)];
-    SkinButtonSpec spec{new CSkinStatic(this), place.rect, place.caption, BUTTON_UP_BITMAP,
+    SkinButtonSetup buttonSetup{new CSkinStatic(this), place.rect, place.caption, BUTTON_UP_BITMAP,
                         BUTTON_DOWN_BITMAP, i};
     if (i == 0) {
-      table.Create([self](int32_t index) { if (self) self->ButtonPressed(index); }, nullptr, spec);
+      table.Create([self](int32_t index) { if (self) self->ButtonPressed(index); }, nullptr, buttonSetup);
     } else {
-      table.Add(spec);
+      table.Add(buttonSetup);
     }
   }
 

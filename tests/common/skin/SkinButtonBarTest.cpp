@@ -37,9 +37,9 @@ class SkinButtonBarTest : public SkinTestWindow {
   // two lists.
   CSkinStatic* DialogButton(const std::string& caption, int32_t index = 0) {
     CSkinStatic* host = NewHost();
-    SkinButtonSpec spec{host, {10, 10, 113, 40}, caption, 129, 130, index};
+    SkinButtonSetup buttonSetup{host, {10, 10, 113, 40}, caption, 129, 130, index};
     CSkinButtonBar::DialogTable().Create([this](int32_t i) { presses_.push_back(i); },
-                                         [this](int32_t i) { releases_.push_back(i); }, spec);
+                                         [this](int32_t i) { releases_.push_back(i); }, buttonSetup);
     window_->show();
     return host;
   }

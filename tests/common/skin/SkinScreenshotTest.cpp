@@ -72,9 +72,9 @@ class SkinScreenshotTest : public SkinTestWindow {
   static void Buttons(QWidget& window, CSkinButtonBar& table, std::span<const Placed> buttons) {
     table.FreeAll();
     for (const Placed& b : buttons) {
-      SkinButtonSpec spec{new CSkinStatic(&window), {b.x, b.y, b.x + b.width, b.y + b.height}, b.caption, b.up,
+      SkinButtonSetup buttonSetup{new CSkinStatic(&window), {b.x, b.y, b.x + b.width, b.y + b.height}, b.caption, b.up,
                           b.down, b.index};
-      table.Count() == 0 ? table.Create({}, {}, spec) : table.Add(spec);
+      table.Count() == 0 ? table.Create({}, {}, buttonSetup) : table.Add(buttonSetup);
     }
   }
 
