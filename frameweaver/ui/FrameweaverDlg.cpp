@@ -377,7 +377,10 @@ void CFrameweaverDlg::OnScrolled(int action) {
 }
 
 void CFrameweaverDlg::ShowTitle() {
-  platform::CurrentUi().SetTitle(MainWindowTitle(project_->stage_width, project_->stage_height));
+  std::string title = MainWindowTitle(project_->stage_width, project_->stage_height);
+  // Set here as well: while the window is being made, the Ui does not know it yet.
+  setWindowTitle(platform::ToQString(title));
+  platform::CurrentUi().SetTitle(title);
 }
 
 void CFrameweaverDlg::FitPreview() {
