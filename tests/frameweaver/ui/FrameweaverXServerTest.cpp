@@ -22,6 +22,7 @@
 
 #include "platform/http/Http.h"
 #include "tests/platform/http/LoopbackServer.h"
+#include "tests/support/QrCodeReader.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
@@ -237,11 +238,7 @@ TEST_F(FrameweaverXServerTest, FirstStartAddSceneOutputAviUploadWithQrCodeAndQui
   Screenshot(upload, "upload");
   Click(upload, UPLOAD_OK);
   XWindow qr = WaitForWindow(QStringLiteral("QR CODE"));
-  QImage code = Screenshot(qr, "qr-code");
-  QString enlarged = QString::fromStdString(NativeOf(folder_.File("qr-enlarged.png")));
-  ASSERT_TRUE(code.scaled(code.width() * 4, code.height() * 4).save(enlarged));
-  std::string address = RunCommand("zbarimg -q --raw " + ShellQuote(enlarged.toStdString())).output;
-  while (!address.empty() && address.back() == '\n') address.pop_back();
+  std::string address = testing_support::ReadQrCode(Screenshot(qr, "qr-code"));
   ASSERT_EQ(address.rfind(service_.ServiceUrl() + "/", 0), 0u) << address;
   CInternet phone(size_t{1} << 24);
   ASSERT_GT(phone.DownloadToBuffer(address), 0u);

@@ -34,6 +34,7 @@
 #include "platform/http/Http.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/platform/http/LoopbackServer.h"
+#include "tests/support/QrCodeReader.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
@@ -96,12 +97,7 @@ class MainWindowTest : public ::testing::Test {
     return folder_.File(name);
   }
 
-  void Click(int32_t command) {
-    auto* host = window_->findChild<CSkinStatic*>(QStringLiteral("c%1").arg(MAIN_BUTTONS.at(size_t(command)).control));
-    ASSERT_NE(host, nullptr);
-    QTest::mousePress(host, Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseRelease(host, Qt::LeftButton, {}, QPoint(10, 10));
-  }
+  void Click(int32_t command) { PressSkinButton(*window_, MAIN_BUTTONS.at(size_t(command)).control); }
 
   QLineEdit* Field(int32_t id) { return window_->findChild<QLineEdit*>(QStringLiteral("c%1").arg(id)); }
   QListWidget* List() { return window_->findChild<QListWidget*>(QStringLiteral("c1001")); }
@@ -114,9 +110,9 @@ class MainWindowTest : public ::testing::Test {
     }
   }
 
-  // Presses the skin button hosted by the control of a modal dialog.
-  static void PressSkinButton(QWidget& dialog, int32_t control) {
-    auto* host = dialog.findChild<CSkinStatic*>(QStringLiteral("c%1").arg(control));
+  // Presses the skin button hosted by a control of the window or of one of its dialogs.
+  static void PressSkinButton(QWidget& window, int32_t control) {
+    auto* host = window.findChild<CSkinStatic*>(QStringLiteral("c%1").arg(control));
     ASSERT_NE(host, nullptr);
     QTest::mousePress(host, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseRelease(host, Qt::LeftButton, {}, QPoint(10, 10));
@@ -308,12 +304,7 @@ TEST_F(MainWindowTest, UploadShowsTheQrCodeOfTheFileAndClosingItDeletesTheServer
       {QStringLiteral("UploadDialog"), [](QWidget& dialog) { PressSkinButton(dialog, 1035); }},  // the first row, swf
       {QStringLiteral("QrDialog"),
        [&](QWidget& dialog) {
-         // The code as a phone camera sees it: the dialog's picture, enlarged.
-         QImage shot = dialog.grab().toImage().scaled(dialog.width() * 4, dialog.height() * 4);
-         std::string png = testing_support::NativeOf(folder_.File("qr.png"));
-         ASSERT_TRUE(shot.save(QString::fromStdString(png)));
-         decoded = RunCommand("zbarimg -q --raw " + ShellQuote(png)).output;
-         while (!decoded.empty() && decoded.back() == '\n') decoded.pop_back();
+         decoded = testing_support::ReadQrCode(dialog.grab().toImage());
          CInternet phone(size_t{1} << 24);
          phone.DownloadToBuffer(decoded);
          fetched = phone.Buffer();

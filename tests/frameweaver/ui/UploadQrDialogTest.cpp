@@ -14,8 +14,7 @@
 #include "frameweaver/ui/QrDialog.h"
 #include "frameweaver/ui/UploadDialog.h"
 #include "tests/frameweaver/ui/DialogTest.h"
-#include "tests/support/RunCommand.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/QrCodeReader.h"
 
 namespace {
 
@@ -93,13 +92,8 @@ TEST_F(UploadQrDialogTest, QrDialogShowsTheAddressItsSizeAndACodeOfTheAddress) {
   ASSERT_NE(code, nullptr);
   EXPECT_EQ(code->geometry(), QRect(140, 10, 100, 100));
 
-  // The code as a phone camera sees it on the screen, enlarged for the reader.
-  QImage shot = Screenshot(dialog, QStringLiteral("qr"));
-  testing_support::TempFolder folder;
-  std::string png = testing_support::NativeOf(folder.File("code.png"));
-  ASSERT_TRUE(shot.scaled(shot.width() * 4, shot.height() * 4).save(QString::fromStdString(png)));
-  auto read = testing_support::RunCommand("zbarimg -q --raw " + testing_support::ShellQuote(png));
-  EXPECT_EQ(read.output, address + "\n");
+  // The code as a phone camera sees it on the screen.
+  EXPECT_EQ(testing_support::ReadQrCode(Screenshot(dialog, QStringLiteral("qr"))), address);
 
   ClickAt(dialog, QR_OK);
   EXPECT_TRUE(WaitUntilClosed(dialog));
