@@ -78,8 +78,7 @@ TEST_F(OutputSettingsDialogTest, ColourButtonAsksForTheColourAfterAMoment) {
     ui_.colourAnswers = {answer};
     ClickAt(dialog, COLOUR_BUTTON);
     EXPECT_EQ(ui_.colourAnswers.size(), 1u) << "the colour dialog waits 100 ms";
-    Settle();
-    EXPECT_TRUE(ui_.colourAnswers.empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ui_.colourAnswers.empty(); }, 5000));
     ClickAt(dialog, OK_BUTTON);
     ASSERT_TRUE(WaitUntilClosed(dialog));
     // A cancelled colour dialog keeps the colour the dialog had.
