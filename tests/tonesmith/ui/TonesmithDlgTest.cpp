@@ -34,14 +34,6 @@ class TonesmithDlgTest : public TonesmithWindowFixture {
     EXPECT_EQ(::chmod(native.c_str(), 0755), 0);
     return work_.File(name);
   }
-  // "setup.ini" as the program writes it, with this MP3 program path.
-  void WriteSetup(const std::string& toolPath) {
-    std::vector<uint8_t> image(260, 0);
-    EffectSettings defaults = DefaultEffectSettings();
-    std::memcpy(image.data(), &defaults, sizeof defaults);
-    std::memcpy(image.data() + 64, toolPath.data(), std::min<size_t>(toolPath.size(), 195));
-    work_.Write("setup.ini", image);
-  }
 };
 
 TEST_F(TonesmithDlgTest, FirstStartWritesA260ByteSetupWithTheToolPathAtOffset64) {
@@ -166,7 +158,7 @@ TEST_F(TonesmithDlgTest, SavingAsMp3LeavesNoTemporaryWavWhetherTheToolWorksOrFai
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);
     const std::string tool = WriteTool("tool.sh", c.tool);
-    WriteSetup(tool);
+    WriteSetup(DefaultEffectSettings(), tool);
     OpenWindow();
     ASSERT_EQ(window_->Mp3ProgramPath(), tool);
     LoadThroughOpenDialog(WriteSound("tone.wav", wave_fixtures::Tones({440}, 44100, 4410)));
