@@ -28,13 +28,13 @@ class TonesmithWindowFixture : public ::testing::Test {
     SetSkinFolder(SKIN_FOLDER);
   }
 
-  // The window runs the real chain and counts its runs.
-  void OpenWindow() {
+  // The window runs the chain (the real one unless told) and counts its runs.
+  void OpenWindow(EffectChainFunction chain = StandardEffectChain()) {
     TonesmithWindowOptions options{work_.Path(), &clock_};
-    options.effectChain = [this](const CWaveSound& source, const EffectSettings& settings,
-                                 const std::atomic<bool>& cancel) {
+    options.effectChain = [this, chain](const CWaveSound& source, const EffectSettings& settings,
+                                        const std::atomic<bool>& cancel) {
       ++chainRuns_;
-      return StandardEffectChain()(source, settings, cancel);
+      return chain(source, settings, cancel);
     };
     window_ = std::make_unique<CTonesmithDlg>(std::move(options));
     window_->show();
