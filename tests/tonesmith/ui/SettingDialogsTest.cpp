@@ -9,7 +9,6 @@
 #include <functional>
 
 #include "tests/common/WaveFixtures.h"
-#include "tests/support/Screenshot.h"
 #include "tests/tonesmith/ui/TonesmithWindowFixture.h"
 #include "tonesmith/EffectChain.h"
 #include "tonesmith/ui/EffectDlg.h"
@@ -34,9 +33,6 @@ class SettingDialogsTest : public TonesmithWindowFixture {
     });
     ClickButton(button);
     EXPECT_TRUE(answered);
-  }
-  static void Screenshot(QWidget& dialog, const char* name) {
-    testing_support::SaveScreenshot(dialog, QStringLiteral(SCREENSHOT_FOLDER), QString::fromLatin1(name));
   }
   static void Update(QWidget& dialog, QPoint middle) { ClickAt(dialog, middle); }
   // Picks a row of a drop-down list from the keyboard: to the top, then down.

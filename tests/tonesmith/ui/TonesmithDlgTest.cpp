@@ -50,6 +50,7 @@ TEST_F(TonesmithDlgTest, FirstStartWritesA260ByteSetupWithTheToolPathAtOffset64)
   WhenDialogOpens([](QWidget& dialog) {
     ClickAt(dialog, Middle(440, 10, 484, 40));
     EXPECT_EQ(dialog.findChild<QLineEdit*>()->text().toStdString(), "/opt/lame/bin/lame");
+    Screenshot(dialog, "tonesmith-settings");
     ClickAt(dialog, Middle(200, 100, 303, 130));
   });
   ClickButton(CTonesmithDlg::SETTINGS_BUTTON);
@@ -119,6 +120,7 @@ TEST_F(TonesmithDlgTest, PitchDialogFollowsItselfTakesTheUpdateAndKeepsThePitchO
     QTest::keyClick(dlg->UpDown(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(dlg->UpDown(), "-600");
     EXPECT_EQ(dlg->Slider()->value(), 600);
+    Screenshot(dialog, "tonesmith-pitch");
     ClickAt(dialog, Middle(250, 100, 353, 130));
   });
   ClickButton(CTonesmithDlg::PITCH_BUTTON);
@@ -143,6 +145,8 @@ TEST_F(TonesmithDlgTest, PitchDialogFollowsItselfTakesTheUpdateAndKeepsThePitchO
   EXPECT_EQ(chainRuns_, runs + 1);
   ASSERT_NE(window_->Result(), nullptr);
   EXPECT_EQ(Samples16(*window_->Result()), lowered);
+
+  Screenshot(*window_, "tonesmith-main");
 
   // A new load resets every setting, the pitch of -600 among them.
   LoadThroughOpenDialog(work_.File("tone.wav"));
@@ -267,6 +271,7 @@ TEST_F(TonesmithDlgTest, HelpDoesNothingAndTheLibraryLoadsItsChosenSound) {
     auto* list = dialog.findChild<QListWidget*>();
     ASSERT_EQ(list->count(), 1);
     list->setCurrentRow(0);
+    Screenshot(dialog, "tonesmith-library");
     ClickAt(dialog, Middle(50, 390, 153, 420));
   });
   ClickButton(CTonesmithDlg::LIBRARY_BUTTON);

@@ -18,6 +18,7 @@
 #include "platform/audio/VirtualWaveOut.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/support/QtTestApplication.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TempFolder.h"
 #include "tonesmith/ui/TonesmithDlg.h"
 
@@ -74,6 +75,11 @@ class TonesmithWindowFixture : public ::testing::Test {
 
   // "setup.ini" as the program writes it: these settings and this MP3 program path.
   void WriteSetup(const EffectSettings& settings, const std::string& toolPath = "");
+
+  // Keeps a picture of a window as a test artefact.
+  static void Screenshot(QWidget& window, const char* name) {
+    testing_support::SaveScreenshot(window, QStringLiteral(SCREENSHOT_FOLDER), QString::fromLatin1(name));
+  }
 
   // Writes a 16-bit mono 44100 Hz WAV file into the work folder.
   std::string WriteSound(const std::string& name, const std::vector<int16_t>& samples);
