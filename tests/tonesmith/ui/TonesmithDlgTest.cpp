@@ -154,7 +154,7 @@ TEST_F(TonesmithDlgTest, PitchDialogFollowsItselfTakesTheUpdateAndKeepsThePitchO
   EXPECT_EQ(std::memcmp(&window_->Settings(), &defaults, sizeof defaults), 0);
 }
 
-TEST_F(TonesmithDlgTest, WhileTheChainComputesTheWindowTakesCommandsAndShowsOnlyTheNewestResult) {
+TEST_F(TonesmithDlgTest, WhileTheChainComputesTheWindowTakesCommandsAndSavesAndPlaysOnlyTheNewestResult) {
   // A chain that holds every run until the gate opens, and gives up when cancelled.
   std::atomic<bool> gate{false};
   std::atomic<int> cancelled{0};
@@ -202,6 +202,26 @@ TEST_F(TonesmithDlgTest, WhileTheChainComputesTheWindowTakesCommandsAndShowsOnly
   const std::vector<uint8_t> expected = wave_fixtures::Le16Bytes(Samples16(*direct));
   EXPECT_EQ(std::vector<uint8_t>(raw.output.begin(), raw.output.end()), expected);
   EXPECT_EQ(cancelled, 1);
+
+  // Playing the result waits in the same way: what starts is the result of the new length.
+  gate = false;
+  WhenDialogOpens([](QWidget& dialog) {
+    auto& dlg = dynamic_cast<CSliderValueDlg&>(dialog);
+    dlg.Slider()->setFocus();
+    QTest::keyClick(dlg.Slider(), Qt::Key_End);
+    ClickAt(dialog, Middle(250, 100, 353, 130));
+  });
+  ClickButton(CTonesmithDlg::LENGTH_BUTTON);
+  ASSERT_TRUE(window_->ResultPending());
+  QTimer::singleShot(200, [&gate] { gate = true; });
+  ClickButton(CTonesmithDlg::PLAY_RESULT_BUTTON);
+  EXPECT_TRUE(window_->IsPlaying());
+  direct = ApplyEffects(*window_->Source(), window_->Settings());
+  ASSERT_TRUE(direct.has_value());
+  ASSERT_NE(window_->Result(), nullptr);
+  EXPECT_EQ(Samples16(*window_->Result()), Samples16(*direct));
+  ClickButton(CTonesmithDlg::PLAY_RESULT_BUTTON);
+  EXPECT_FALSE(window_->IsPlaying());
   EXPECT_TRUE(ui_.MessageTexts().empty());
 }
 
