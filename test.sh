@@ -21,12 +21,12 @@ cmake --build "$BUILD" --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)" --timeout 900
 
-# The threads of playback (audio devices and Tonesmith's player) and of the output job (frames
-# drawn on workers and streamed into the AVI, the sound track beside them) under
-# ThreadSanitizer: only their test programs are built, so this stays short. The suppressions
-# cover system libraries whose own locks it cannot see.
+# The threads of playback (audio devices and Tonesmith's player), of Tonesmith's effect chain
+# worker and of the output job (frames drawn on workers and streamed into the AVI, the sound
+# track beside them) under ThreadSanitizer: only their test programs are built, so this stays
+# short. The suppressions cover system libraries whose own locks it cannot see.
 TSAN_BUILD=build-tsan
-TSAN_TESTS=(platform_audio_tests tonesmith_player_tests frame_stream_tests output_job_tests)
+TSAN_TESTS=(platform_audio_tests tonesmith_player_tests tonesmith_effect_worker_tests frame_stream_tests output_job_tests)
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON -DFW_TSAN=ON -DFW_TESTS=ON "${LAUNCHER[@]}"
 cmake --build "$TSAN_BUILD" --parallel "$(nproc)" --target "${TSAN_TESTS[@]}"
 for test in "${TSAN_TESTS[@]}"; do

@@ -2,6 +2,7 @@
 // Tonesmith's effect chain: builds the result sound from the source and the settings, in a
 // fixed order (range, reverse, pitch, length, repeat, equaliser, reverb, normalisation).
 
+#include <atomic>
 #include <optional>
 
 #include "common/WaveSound.h"
@@ -16,6 +17,8 @@ constexpr double SOURCE_LEVEL = 0.4;
 constexpr int LENGTH_SPACING = 2;
 constexpr int SEMITONE_SPACING = 8;
 
-// A new result; nothing when the source has no samples. The chain keeps no state: every run
-// starts again from the source.
-std::optional<CWaveSound> ApplyEffects(const CWaveSound& source, const EffectSettings& settings);
+// A new result; nothing when the source has no samples, or when cancel was set (it is looked
+// at between the steps, so a run that is no longer wanted ends early). The chain keeps no
+// state: every run starts again from the source.
+std::optional<CWaveSound> ApplyEffects(const CWaveSound& source, const EffectSettings& settings,
+                                       const std::atomic<bool>* cancel = nullptr);

@@ -3,8 +3,8 @@
 // conversion switch. The tool path is changed in the settings block as soon as it is chosen
 // or cleared, however the dialog closes; the switch changes only with OK.
 
+#include "common/skin/SkinDialog.h"
 #include "frameweaver/project/FrameweaverSettings.h"
-#include "frameweaver/ui/SkinDialog.h"
 
 class QCheckBox;
 class QLineEdit;

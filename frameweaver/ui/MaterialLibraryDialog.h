@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "frameweaver/ui/SkinDialog.h"
+#include "common/skin/SkinDialog.h"
 
 class QListWidget;
 

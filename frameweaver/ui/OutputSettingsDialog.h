@@ -4,8 +4,8 @@
 
 #include <optional>
 
+#include "common/skin/SkinDialog.h"
 #include "frameweaver/project/OutputSettings.h"
-#include "frameweaver/ui/SkinDialog.h"
 
 class QComboBox;
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
+#include "common/skin/SkinDialog.h"
 #include "frameweaver/project/ProjectData.h"
-#include "frameweaver/ui/SkinDialog.h"
 
 class CThumbnailStrip;
 class QScrollBar;

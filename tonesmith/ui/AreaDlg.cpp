@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr const char* PLAY_CAPTION = "     再  生";
-constexpr const char* STOP_CAPTION = "     停  止";
 constexpr uint32_t VIEW_BACKGROUND = 0x00A5BEA0;  // RGB(160, 190, 165)
 
 }  // namespace
@@ -22,12 +20,15 @@ void CAreaDlg::ErrorMsg(int code) {
 }
 
 CAreaDlg::CAreaDlg(QWidget* mainWindow, const CWaveSound& source, uint32_t start, uint32_t end)
-    : CSkinDialog(mainWindow, "音の範囲", 420, 170),
+    : CSkinDialog("音の範囲", 420, 170, mainWindow, TONESMITH_DIALOG_COLOURS),
       mainWindow_(mainWindow),
       start_(start),
       end_(end) {
-  AddSkinButton(UPDATE_BUTTON, {170, 130, 273, 160}, UPDATE_CAPTION);
-  AddSkinButton(PLAY_BUTTON, {10, 130, 113, 160}, PLAY_CAPTION);
+  const SkinDialogButton buttons[] = {
+      TonesmithButton(UPDATE_BUTTON, {170, 130, 273, 160}, UPDATE_CAPTION),
+      TonesmithButton(PLAY_BUTTON, {10, 130, 113, 160}, PLAY_CAPTION),
+  };
+  AddButtons(buttons);
   CWavePicture& views = CWavePicture::Instance();
   auto* host = new CSkinStatic(this);
   view_ = views.AddView(*host, {10, 10, 410, 110}, [this](uint32_t f) { Pressed(f); },
@@ -62,23 +63,23 @@ void CAreaDlg::Released(uint32_t frame) {
   views.Show(view_);
 }
 
-void CAreaDlg::ButtonPressed(int32_t index) {
+void CAreaDlg::OnButton(int32_t index) {
   if (index == UPDATE_BUTTON) {
     if (playing_) {
       ErrorMsg(1);
       return;
     }
-    CloseSoon();
+    CloseLater(Accepted);
     return;
   }
   if (index != PLAY_BUTTON || !mainWindow_) return;
   playing_ = !playing_;
-  Table().SetCaption(PLAY_BUTTON, playing_ ? STOP_CAPTION : PLAY_CAPTION);
+  Buttons().SetCaption(PLAY_BUTTON, playing_ ? STOP_CAPTION : PLAY_CAPTION);
   QCoreApplication::postEvent(mainWindow_,
                               new QEvent(static_cast<QEvent::Type>(playing_ ? UM_PLAY_RANGE : UM_STOP_PLAY)));
 }
 
 void CAreaDlg::PlayEnded() {
   playing_ = false;
-  Table().SetCaption(PLAY_BUTTON, PLAY_CAPTION);
+  Buttons().SetCaption(PLAY_BUTTON, PLAY_CAPTION);
 }

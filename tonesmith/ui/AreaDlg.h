@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "common/WaveSound.h"
-#include "tonesmith/ui/SkinDialog.h"
+#include "tonesmith/ui/TonesmithSkin.h"
 
 class CAreaDlg : public CSkinDialog {
  public:
@@ -29,7 +29,7 @@ class CAreaDlg : public CSkinDialog {
   static void ErrorMsg(int code);
 
  protected:
-  void ButtonPressed(int32_t index) override;
+  void OnButton(int32_t index) override;
 
  private:
   void Pressed(uint32_t frame);

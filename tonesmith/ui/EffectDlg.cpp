@@ -4,6 +4,8 @@
 
 #include <span>
 
+#include "platform/qt/QtText.h"
+
 namespace {
 
 // A list of the rows' labels at y, on the first row that matches, or on none.
@@ -13,7 +15,7 @@ QComboBox* RowList(QWidget& parent, int y, std::span<const Row> rows, Matches ma
   int matching = -1;
   for (const Row& row : rows) {
     if (matching < 0 && matches(row)) matching = list->count();
-    list->addItem(Text(row.label));
+    list->addItem(platform::ToQString(row.label));
   }
   list->setCurrentIndex(matching);
   list->setGeometry(110, y, 190, 28);
@@ -23,10 +25,10 @@ QComboBox* RowList(QWidget& parent, int y, std::span<const Row> rows, Matches ma
 }  // namespace
 
 CEffectDlg::CEffectDlg(QWidget* parent, const EffectSettings& settings)
-    : CSkinDialog(parent, "エフェクト", 315, 160), settings_(settings) {
-  PlaceLabel(*this, "イコライザ", 20, 18);
-  PlaceLabel(*this, "リバーブ", 20, 52);
-  PlaceLabel(*this, "特殊効果", 20, 86);
+    : CSkinDialog("エフェクト", 315, 160, parent, TONESMITH_DIALOG_COLOURS), settings_(settings) {
+  AddLabel("イコライザ", 20, 18);
+  AddLabel("リバーブ", 20, 52);
+  AddLabel("特殊効果", 20, 86);
   equaliser_ = RowList(*this, 12, std::span<const EqualiserPreset>(EQUALISER_PRESETS), [&](const EqualiserPreset& row) {
     return row.first == settings.filter_first && row.second == settings.filter_second &&
            row.kind == settings.filter_kind;
@@ -38,14 +40,15 @@ CEffectDlg::CEffectDlg(QWidget* parent, const EffectSettings& settings)
   special_ = RowList(*this, 80, std::span<const SpecialEffectRow>(SPECIAL_EFFECTS), [&](const SpecialEffectRow& row) {
     return row.reverse == settings.reverse;
   });
-  AddSkinButton(0, {200, 120, 303, 150}, UPDATE_CAPTION);
+  const SkinDialogButton update[] = {TonesmithButton(0, {200, 120, 303, 150}, UPDATE_CAPTION)};
+  AddButtons(update);
 }
 
-void CEffectDlg::ButtonPressed(int32_t) {
+void CEffectDlg::OnButton(int32_t) {
   if (int row = equaliser_->currentIndex(); row >= 0) {
     ApplyEqualiserPreset(settings_, EQUALISER_PRESETS[row]);
   }
   if (int row = reverb_->currentIndex(); row >= 0) ApplyReverbPreset(settings_, REVERB_PRESETS[row]);
   if (int row = special_->currentIndex(); row >= 0) settings_.reverse = SPECIAL_EFFECTS[row].reverse;
-  CloseSoon();
+  CloseLater(Accepted);
 }

@@ -3,7 +3,7 @@
 // whose values all equal the current settings (none when no row does).
 
 #include "tonesmith/EffectSettings.h"
-#include "tonesmith/ui/SkinDialog.h"
+#include "tonesmith/ui/TonesmithSkin.h"
 
 class QComboBox;
 
@@ -17,7 +17,7 @@ class CEffectDlg : public CSkinDialog {
   QComboBox* Special() const { return special_; }
 
  protected:
-  void ButtonPressed(int32_t index) override;
+  void OnButton(int32_t index) override;
 
  private:
   EffectSettings settings_;

@@ -2,7 +2,7 @@
 // "繰り返し指定": the repeat count (1 to 6) and the repeat pattern.
 
 #include "tonesmith/EffectSettings.h"
-#include "tonesmith/ui/SkinDialog.h"
+#include "tonesmith/ui/TonesmithSkin.h"
 
 class QComboBox;
 class QSpinBox;
@@ -17,7 +17,7 @@ class CRepeatDlg : public CSkinDialog {
   QComboBox* Patterns() const { return patterns_; }
 
  protected:
-  void ButtonPressed(int32_t index) override;
+  void OnButton(int32_t index) override;
 
  private:
   EffectSettings settings_;

@@ -15,18 +15,21 @@ constexpr int32_t BROWSE_DOWN_BITMAP = 136;
 }  // namespace
 
 CSetupDlg::CSetupDlg(QWidget* parent, const std::string& mp3ProgramPath)
-    : CSkinDialog(parent, "環境設定", 500, 140), path_(mp3ProgramPath) {
-  PlaceLabel(*this, "MP3リンクプログラム", 10, 18);
+    : CSkinDialog("環境設定", 500, 140, parent, TONESMITH_DIALOG_COLOURS), path_(mp3ProgramPath) {
+  AddLabel("MP3リンクプログラム", 10, 18);
   field_ = new QLineEdit(platform::ToQString(path_), this);
   field_->setReadOnly(true);
   field_->setGeometry(150, 12, 280, 26);
-  AddSkinButton(UPDATE_BUTTON, {200, 100, 303, 130}, UPDATE_CAPTION);
-  AddSkinButton(BROWSE_BUTTON, {440, 10, 484, 40}, "参照", BROWSE_UP_BITMAP, BROWSE_DOWN_BITMAP);
+  const SkinDialogButton buttons[] = {
+      TonesmithButton(UPDATE_BUTTON, {200, 100, 303, 130}, UPDATE_CAPTION),
+      {BROWSE_BUTTON, BROWSE_UP_BITMAP, BROWSE_DOWN_BITMAP, {440, 10, 484, 40}, "参照"},
+  };
+  AddButtons(buttons);
 }
 
-void CSetupDlg::ButtonPressed(int32_t index) {
+void CSetupDlg::OnButton(int32_t index) {
   if (index == UPDATE_BUTTON) {
-    CloseSoon();
+    CloseLater(Accepted);
     return;
   }
   // Programs on Linux have no ".exe": any file may be the tool.

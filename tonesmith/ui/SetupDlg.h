@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tonesmith/ui/SkinDialog.h"
+#include "tonesmith/ui/TonesmithSkin.h"
 
 class QLineEdit;
 
@@ -15,7 +15,7 @@ class CSetupDlg : public CSkinDialog {
   QLineEdit* PathField() const { return field_; }
 
  protected:
-  void ButtonPressed(int32_t index) override;
+  void OnButton(int32_t index) override;
 
  private:
   std::string path_;

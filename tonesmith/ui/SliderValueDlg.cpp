@@ -10,12 +10,12 @@ const SliderValueLayout PITCH_LAYOUT{"音の高さ設定", "セント", MIN_PITC
 const SliderValueLayout LENGTH_LAYOUT{"音の長さ設定", "％", MIN_LENGTH, MAX_LENGTH, 0, 0};
 
 CSliderValueDlg::CSliderValueDlg(QWidget* parent, const SliderValueLayout& layout, int32_t value)
-    : CSkinDialog(parent, layout.caption, 365, 140), layout_(layout), value_(value) {
+    : CSkinDialog(layout.caption, 365, 140, parent, TONESMITH_DIALOG_COLOURS), layout_(layout), value_(value) {
   upDown_ = new QSpinBox(this);
   upDown_->setRange(layout.low, layout.high);
   upDown_->setValue(value);
   upDown_->setGeometry(20, 20, 90, 26);
-  PlaceLabel(*this, layout.unit, 118, 24);
+  AddLabel(layout.unit, 118, 24);
 
   slider_ = new QSlider(Qt::Horizontal, this);
   slider_->setRange(layout.low + layout.sliderOffset, layout.high + layout.sliderOffset);
@@ -30,14 +30,15 @@ CSliderValueDlg::CSliderValueDlg(QWidget* parent, const SliderValueLayout& layou
     const QSignalBlocker block(slider_);
     slider_->setValue(number + layout_.sliderOffset);
   });
-  AddSkinButton(layout.buttonIndex, {250, 100, 353, 130}, UPDATE_CAPTION);
+  const SkinDialogButton update[] = {TonesmithButton(layout.buttonIndex, {250, 100, 353, 130}, UPDATE_CAPTION)};
+  AddButtons(update);
 }
 
-void CSliderValueDlg::ButtonPressed(int32_t index) {
+void CSliderValueDlg::OnButton(int32_t index) {
   if (index != layout_.buttonIndex) return;
   // The edit and the slider follow each other at every step, so either holds the value.
   value_ = upDown_->value();
-  CloseSoon();
+  CloseLater(Accepted);
 }
 
 int32_t RunPitchDialog(QWidget* parent, int32_t cents) {

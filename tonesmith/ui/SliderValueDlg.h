@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "tonesmith/ui/SkinDialog.h"
+#include "tonesmith/ui/TonesmithSkin.h"
 
 class QSlider;
 class QSpinBox;
@@ -29,7 +29,7 @@ class CSliderValueDlg : public CSkinDialog {
   QSpinBox* UpDown() const { return upDown_; }
 
  protected:
-  void ButtonPressed(int32_t index) override;
+  void OnButton(int32_t index) override;
 
  private:
   SliderValueLayout layout_;

@@ -7,7 +7,7 @@
 #include "platform/qt/QtText.h"
 
 CSoundLibraryDlg::CSoundLibraryDlg(QWidget* parent, const std::string& workFolder)
-    : CSkinDialog(parent, "ライブラリ", 205, 430), folder_(JoinPath(workFolder, "Library")) {
+    : CSkinDialog("ライブラリ", 205, 430, parent, TONESMITH_DIALOG_COLOURS), folder_(JoinPath(workFolder, "Library")) {
   list_ = new QListWidget(this);
   list_->setGeometry(10, 10, 185, 370);
   CFileList files(folder_, "*.wav", false);
@@ -16,7 +16,8 @@ CSoundLibraryDlg::CSoundLibraryDlg(QWidget* parent, const std::string& workFolde
     Choose();
     accept();
   });
-  AddSkinButton(0, {50, 390, 153, 420}, "     読   込");
+  const SkinDialogButton load[] = {TonesmithButton(0, {50, 390, 153, 420}, "     読   込")};
+  AddButtons(load);
 }
 
 void CSoundLibraryDlg::Choose() {
@@ -26,7 +27,7 @@ void CSoundLibraryDlg::Choose() {
   if (name) chosen_ = JoinPath(folder_, *name);
 }
 
-void CSoundLibraryDlg::ButtonPressed(int32_t) {
+void CSoundLibraryDlg::OnButton(int32_t) {
   Choose();
-  CloseSoon();
+  CloseLater(Accepted);
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tonesmith/ui/SkinDialog.h"
+#include "tonesmith/ui/TonesmithSkin.h"
 
 class QListWidget;
 
@@ -16,7 +16,7 @@ class CSoundLibraryDlg : public CSkinDialog {
   QListWidget* List() const { return list_; }
 
  protected:
-  void ButtonPressed(int32_t index) override;
+  void OnButton(int32_t index) override;
 
  private:
   void Choose();

@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QMimeData>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -17,22 +19,19 @@
 #include "common/skin/SkinButtonBar.h"
 #include "platform/qt/QtText.h"
 #include "platform/ui/Ui.h"
-#include "tonesmith/EffectChain.h"
 #include "tonesmith/SoundFiles.h"
 #include "tonesmith/TonesmithMessages.h"
 #include "tonesmith/ui/AreaDlg.h"
 #include "tonesmith/ui/EffectDlg.h"
 #include "tonesmith/ui/RepeatDlg.h"
 #include "tonesmith/ui/SetupDlg.h"
-#include "tonesmith/ui/SkinDialog.h"
 #include "tonesmith/ui/SliderValueDlg.h"
 #include "tonesmith/ui/SoundLibraryDlg.h"
+#include "tonesmith/ui/TonesmithSkin.h"
 #include "tonesmith/ui/WavePicture.h"
 
 namespace {
 
-constexpr const char* PLAY_CAPTION = "     再  生";
-constexpr const char* STOP_CAPTION = "     停  止";
 constexpr uint32_t VIEW_BACKGROUND = 0x00A5BEA0;  // RGB(160, 190, 165)
 
 struct ButtonPlace {
@@ -67,13 +66,17 @@ CTonesmithDlg::CTonesmithDlg(TonesmithWindowOptions options, QWidget* parent)
   if (workFolder_.empty()) workFolder_ = CurrentFolder().value_or(".");
   setWindowTitle(QStringLiteral("Tonesmith"));
   setFixedSize(565, 400);
-  ApplyDialogColours(*this);
+  ApplyDialogColours(*this, TONESMITH_DIALOG_COLOURS);
   setAcceptDrops(true);
 
-  auto* about = new QAction(Text("Tonesmith のﾊﾞｰｼﾞｮﾝ情報(&A)..."), this);
+  auto* about = new QAction(platform::ToQString("Tonesmith のﾊﾞｰｼﾞｮﾝ情報(&A)..."), this);
   connect(about, &QAction::triggered, this, &CTonesmithDlg::ShowAbout);
   addAction(about);
   setContextMenuPolicy(Qt::ActionsContextMenu);
+
+  effects_ = std::make_unique<EffectChainWorker>(std::move(options.effectChain), [this] {
+    QMetaObject::invokeMethod(this, [this] { TakeResult(); }, Qt::QueuedConnection);
+  });
 
   setup_.effects = DefaultEffectSettings();
   static const std::array<uint8_t, SETUP_FILE_BYTES> zeros{};
@@ -83,6 +86,7 @@ CTonesmithDlg::CTonesmithDlg(TonesmithWindowOptions options, QWidget* parent)
 }
 
 CTonesmithDlg::~CTonesmithDlg() {
+  effects_.reset();  // no finished notice is posted to a window that is going
   player_.reset();  // the feeder thread ends before anything it reads goes
   CSkinButtonBar::WindowTable().FreeAll();
   settingsFile_.reset();  // writes "setup.ini"
@@ -92,9 +96,9 @@ CTonesmithDlg::~CTonesmithDlg() {
 }
 
 void CTonesmithDlg::CreateControls() {
-  auto* sourceBox = new QGroupBox(Text("元ファイル"), this);
+  auto* sourceBox = new QGroupBox(platform::ToQString("元ファイル"), this);
   sourceBox->setGeometry(15, 8, 545, 135);
-  auto* resultBox = new QGroupBox(Text("作成ファイル"), this);
+  auto* resultBox = new QGroupBox(platform::ToQString("作成ファイル"), this);
   resultBox->setGeometry(15, 158, 545, 135);
 
   CSkinButtonBar& table = CSkinButtonBar::WindowTable();
@@ -126,7 +130,7 @@ std::string CTonesmithDlg::Mp3ProgramPath() const { return FixedText(setup_.mp3_
 void CTonesmithDlg::ButtonPressed(int32_t index) {
   switch (index) {
     case EXIT_BUTTON:
-      QTimer::singleShot(CLOSE_DELAY_MS, this, [this] { accept(); });
+      QTimer::singleShot(SKIN_CLOSE_DELAY_MS, this, [this] { accept(); });
       break;
     case LIBRARY_BUTTON: OpenLibrary(); break;
     case OPEN_BUTTON: OpenFile(); break;
@@ -172,13 +176,14 @@ void CTonesmithDlg::LoadFile(const std::string& path) {
   SetFixedText(setup_.mp3_program_path, tool);
   CWavePicture& views = CWavePicture::Instance();
   if (!sound) {
+    effects_->Cancel();
     result_.reset();
     views.ClearSound(SOURCE_VIEW);
     views.ClearSound(RESULT_VIEW);
     views.ShowAll();
     return;
   }
-  source_ = std::move(sound);
+  source_ = std::make_shared<const CWaveSound>(std::move(*sound));
   views.SetSound(SOURCE_VIEW, source_->Samples(), source_->Frames(), source_->Format().channels,
                  source_->Format().bits_per_sample);
   views.Show(SOURCE_VIEW);
@@ -197,7 +202,9 @@ void CTonesmithDlg::OpenLibrary() {
 }
 
 void CTonesmithDlg::Save() {
-  if (!source_ || !result_) return;
+  if (!source_) return;
+  WaitForResult();
+  if (!result_) return;
   std::string tool = Mp3ProgramPath();
   const bool hasTool = !tool.empty();
   platform::FileDialogRequest request =
@@ -242,8 +249,13 @@ void CTonesmithDlg::TakeSettings(const EffectSettings& settings) {
 }
 
 void CTonesmithDlg::RunEffects() {
-  if (!source_) return;
-  result_ = ApplyEffects(*source_, setup_.effects);
+  if (source_) effects_->Request(source_, setup_.effects);
+}
+
+void CTonesmithDlg::TakeResult() {
+  std::optional<EffectChainResult> finished = effects_->TakeFinished();
+  if (!finished) return;
+  result_ = std::move(finished->sound);
   CWavePicture& views = CWavePicture::Instance();
   if (result_) {
     views.SetSound(RESULT_VIEW, result_->Samples(), result_->Frames(), result_->Format().channels,
@@ -252,11 +264,24 @@ void CTonesmithDlg::RunEffects() {
     views.ClearSound(RESULT_VIEW);
   }
   views.Show(RESULT_VIEW);
+  if (resultWait_) resultWait_->quit();
+}
+
+void CTonesmithDlg::WaitForResult() {
+  TakeResult();  // finished, its notice still queued
+  if (!effects_->Pending()) return;
+  // A loop rather than a blocking wait: a message the chain raises is shown on this thread.
+  QEventLoop loop;
+  resultWait_ = &loop;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  QGuiApplication::restoreOverrideCursor();
+  resultWait_ = nullptr;
 }
 
 void CTonesmithDlg::ShowAbout() {
-  QMessageBox::about(this, Text("Tonesmith のバージョン情報"),
-                     Text("Tonesmith Version 1.0\n効果音エディタ"));
+  QMessageBox::about(this, platform::ToQString("Tonesmith のバージョン情報"),
+                     platform::ToQString("Tonesmith Version 1.0\n効果音エディタ"));
 }
 
 void CTonesmithDlg::dragEnterEvent(QDragEnterEvent* event) {

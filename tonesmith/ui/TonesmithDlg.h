@@ -2,7 +2,8 @@
 // Tonesmith's main window: the source and result views, thirteen skin buttons, loading
 // (WAV, MP3 through the MP3 tool, the library, one dropped file), the setting dialogs that
 // rerun the effect chain, saving as WAV or MP3, and the three plays (source, result, range).
-// The settings and the MP3 program live in "setup.ini" of the work folder, read when the
+// The chain runs on a worker thread so the window stays live while it computes; its newest
+// result is shown when ready, and saving and playing the result wait for it. The settings and the MP3 program live in "setup.ini" of the work folder, read when the
 // window opens and written when it goes.
 
 #include <QDialog>
@@ -18,15 +19,18 @@
 #include "common/SettingsFile.h"
 #include "common/WaveSound.h"
 #include "platform/audio/AudioClock.h"
+#include "tonesmith/EffectChainWorker.h"
 #include "tonesmith/PlayBuffer.h"
 #include "tonesmith/SoundPlayer.h"
 #include "tonesmith/TonesmithSetup.h"
 
 class CAreaDlg;
+class QEventLoop;
 
 struct TonesmithWindowOptions {
   std::string workFolder;  // empty: the current folder
   platform::AudioClock* clock = &platform::SystemAudioClock();
+  EffectChainFunction effectChain = StandardEffectChain();
 };
 
 class CTonesmithDlg : public QDialog {
@@ -57,8 +61,10 @@ class CTonesmithDlg : public QDialog {
   // Files dropped on the window: exactly one is loaded; several give message 0.
   void DropFiles(const QList<QUrl>& urls);
 
-  const CWaveSound* Source() const { return source_ ? &*source_ : nullptr; }
+  const CWaveSound* Source() const { return source_.get(); }
+  // The result shown, which lags behind the settings while ResultPending().
   const CWaveSound* Result() const { return result_ ? &*result_ : nullptr; }
+  bool ResultPending() const { return effects_->Pending(); }
   const EffectSettings& Settings() const { return setup_.effects; }
   std::string Mp3ProgramPath() const;
   bool IsPlaying() const { return sourcePlaying_ || resultPlaying_; }
@@ -78,7 +84,12 @@ class CTonesmithDlg : public QDialog {
   void OpenRange();
   // Takes the settings a dialog closed with and runs the effect chain.
   void TakeSettings(const EffectSettings& settings);
+  // Asks the worker for the result of the current settings.
   void RunEffects();
+  // Shows the worker's newest result once it is ready.
+  void TakeResult();
+  // Keeps the window thread turning (without user input) until the newest result is shown.
+  void WaitForResult();
   void ShowAbout();
 
   void TogglePlay(bool result);
@@ -94,8 +105,10 @@ class CTonesmithDlg : public QDialog {
   platform::AudioClock* clock_;
   TonesmithSetup setup_{};
   std::unique_ptr<CSettingsFile> settingsFile_;
-  std::optional<CWaveSound> source_;
+  std::shared_ptr<const CWaveSound> source_;  // shared with a chain run still reading it
   std::optional<CWaveSound> result_;
+  std::unique_ptr<EffectChainWorker> effects_;
+  QEventLoop* resultWait_ = nullptr;
 
   bool sourcePlaying_ = false;  // the source or its range
   bool resultPlaying_ = false;

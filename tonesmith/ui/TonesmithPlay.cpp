@@ -10,14 +10,8 @@
 #include "tonesmith/TonesmithMessages.h"
 #include "tonesmith/ui/AreaDlg.h"
 #include "tonesmith/ui/TonesmithDlg.h"
+#include "tonesmith/ui/TonesmithSkin.h"
 #include "tonesmith/ui/WindowMessages.h"
-
-namespace {
-
-constexpr const char* PLAY_CAPTION = "     再  生";
-constexpr const char* STOP_CAPTION = "     停  止";
-
-}  // namespace
 
 bool CTonesmithDlg::event(QEvent* event) {
   switch (static_cast<int>(event->type())) {
@@ -51,6 +45,7 @@ void CTonesmithDlg::TogglePlay(bool result) {
     SetPlayCaption(button, false);
     return;
   }
+  if (result) WaitForResult();  // the result of the settings the user sees, not an older one
   const CWaveSound* sound = result ? Result() : Source();
   if (!sound) return;
   SetPlayCaption(button, true);

@@ -9,18 +9,23 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "common/FileUtil.h"
 #include "common/skin/SkinButtonBar.h"
 #include "tests/common/WaveFixtures.h"
 #include "tests/support/RunCommand.h"
 #include "tests/tonesmith/ui/TonesmithWindowFixture.h"
+#include "tonesmith/EffectChain.h"
 #include "tonesmith/EffectSettings.h"
 #include "tonesmith/ui/SliderValueDlg.h"
 
 namespace {
 
+using namespace std::chrono_literals;
 using testing_support::NativeOf;
 using wave_fixtures::RiffBuilder;
 using wave_fixtures::Samples16;
@@ -34,14 +39,6 @@ class TonesmithDlgTest : public TonesmithWindowFixture {
     EXPECT_EQ(::chmod(native.c_str(), 0755), 0);
     return work_.File(name);
   }
-  // "setup.ini" as the program writes it, with this MP3 program path.
-  void WriteSetup(const std::string& toolPath) {
-    std::vector<uint8_t> image(260, 0);
-    EffectSettings defaults = DefaultEffectSettings();
-    std::memcpy(image.data(), &defaults, sizeof defaults);
-    std::memcpy(image.data() + 64, toolPath.data(), std::min<size_t>(toolPath.size(), 195));
-    work_.Write("setup.ini", image);
-  }
 };
 
 TEST_F(TonesmithDlgTest, FirstStartWritesA260ByteSetupWithTheToolPathAtOffset64) {
@@ -53,6 +50,7 @@ TEST_F(TonesmithDlgTest, FirstStartWritesA260ByteSetupWithTheToolPathAtOffset64)
   WhenDialogOpens([](QWidget& dialog) {
     ClickAt(dialog, Middle(440, 10, 484, 40));
     EXPECT_EQ(dialog.findChild<QLineEdit*>()->text().toStdString(), "/opt/lame/bin/lame");
+    Screenshot(dialog, "tonesmith-settings");
     ClickAt(dialog, Middle(200, 100, 303, 130));
   });
   ClickButton(CTonesmithDlg::SETTINGS_BUTTON);
@@ -114,32 +112,117 @@ TEST_F(TonesmithDlgTest, PitchDialogFollowsItselfTakesTheUpdateAndKeepsThePitchO
   WhenDialogOpens([](QWidget& dialog) {
     auto* dlg = dynamic_cast<CSliderValueDlg*>(&dialog);
     ASSERT_NE(dlg, nullptr);
-    dlg->Slider()->setValue(1500);  // slider 0 .. 2400 is -1200 .. 1200 cents
-    EXPECT_EQ(dlg->UpDown()->value(), 300);
-    dlg->UpDown()->setValue(-600);
+    // The slider's 0 .. 2400 is -1200 .. 1200 cents: its right end is the top pitch.
+    dlg->Slider()->setFocus();
+    QTest::keyClick(dlg->Slider(), Qt::Key_End);
+    EXPECT_EQ(dlg->UpDown()->value(), 1200);
+    dlg->UpDown()->setFocus();
+    QTest::keyClick(dlg->UpDown(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dlg->UpDown(), "-600");
     EXPECT_EQ(dlg->Slider()->value(), 600);
+    Screenshot(dialog, "tonesmith-pitch");
     ClickAt(dialog, Middle(250, 100, 353, 130));
   });
   ClickButton(CTonesmithDlg::PITCH_BUTTON);
-  QTest::qWait(150);
+  WaitForResult();
   EXPECT_EQ(window_->Settings().pitch, -600);
   // Half an octave down: 440 Hz becomes 311 Hz.
   ASSERT_NE(window_->Result(), nullptr);
-  auto lowered = Samples16(*window_->Result());
+  const auto lowered = Samples16(*window_->Result());
   EXPECT_NEAR(wave_fixtures::ZeroCrossingFrequency(lowered, 0, lowered.size()), 311, 15);
 
+  // Esc after moving the slider keeps the pitch, and the chain still runs once more.
+  const int runs = chainRuns_;
   WhenDialogOpens([](QWidget& dialog) {
-    dynamic_cast<CSliderValueDlg&>(dialog).Slider()->setValue(2400);
+    auto& dlg = dynamic_cast<CSliderValueDlg&>(dialog);
+    dlg.Slider()->setFocus();
+    QTest::keyClick(dlg.Slider(), Qt::Key_End);
     QTest::keyClick(&dialog, Qt::Key_Escape);
   });
   ClickButton(CTonesmithDlg::PITCH_BUTTON);
+  WaitForResult();
   EXPECT_EQ(window_->Settings().pitch, -600);
-  EXPECT_NE(window_->Result(), nullptr);
+  EXPECT_EQ(chainRuns_, runs + 1);
+  ASSERT_NE(window_->Result(), nullptr);
+  EXPECT_EQ(Samples16(*window_->Result()), lowered);
+
+  Screenshot(*window_, "tonesmith-main");
 
   // A new load resets every setting, the pitch of -600 among them.
   LoadThroughOpenDialog(work_.File("tone.wav"));
   EffectSettings defaults = DefaultEffectSettings();
   EXPECT_EQ(std::memcmp(&window_->Settings(), &defaults, sizeof defaults), 0);
+}
+
+TEST_F(TonesmithDlgTest, WhileTheChainComputesTheWindowTakesCommandsAndSavesAndPlaysOnlyTheNewestResult) {
+  // A chain that holds every run until the gate opens, and gives up when cancelled.
+  std::atomic<bool> gate{false};
+  std::atomic<int> cancelled{0};
+  OpenWindow([&](const CWaveSound& source, const EffectSettings& settings, const std::atomic<bool>& cancel) {
+    while (!gate && !cancel) std::this_thread::sleep_for(1ms);
+    if (cancel) {
+      ++cancelled;
+      return std::optional<CWaveSound>{};
+    }
+    return StandardEffectChain()(source, settings, cancel);
+  });
+  ui_.fileAnswers.push_back(platform::FileDialogResult{WriteSound("tone.wav", wave_fixtures::Tones({440}, 44100, 8820)), 1});
+  ClickButton(CTonesmithDlg::OPEN_BUTTON);
+  ASSERT_NE(window_->Source(), nullptr);
+  EXPECT_TRUE(window_->ResultPending());
+  EXPECT_EQ(window_->Result(), nullptr);
+
+  // The held run does not keep the pitch dialog from opening; closing it supersedes the run.
+  WhenDialogOpens([](QWidget& dialog) {
+    auto& dlg = dynamic_cast<CSliderValueDlg&>(dialog);
+    dlg.UpDown()->setFocus();
+    QTest::keyClick(dlg.UpDown(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dlg.UpDown(), "700");
+    ClickAt(dialog, Middle(250, 100, 353, 130));
+  });
+  ClickButton(CTonesmithDlg::PITCH_BUTTON);
+  EXPECT_EQ(window_->Settings().pitch, 700);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cancelled == 1; }, 10000));
+  EXPECT_TRUE(window_->ResultPending());
+
+  // Saving waits for the newest result, which arrives once the gate opens.
+  QTimer::singleShot(200, [&gate] { gate = true; });
+  ui_.fileAnswers.push_back(platform::FileDialogResult{work_.File("out.wav"), 1});
+  ClickButton(CTonesmithDlg::SAVE_BUTTON);
+  EXPECT_FALSE(window_->ResultPending());
+  ASSERT_TRUE(work_.Has("out.wav"));
+  std::optional<CWaveSound> direct = ApplyEffects(*window_->Source(), window_->Settings());
+  ASSERT_TRUE(direct.has_value());
+  ASSERT_NE(window_->Result(), nullptr);
+  EXPECT_EQ(Samples16(*window_->Result()), Samples16(*direct));
+  // sox reads the saved file back as exactly those samples.
+  const auto raw = testing_support::RunCommand(
+      "sox " + testing_support::ShellQuote(NativeOf(work_.File("out.wav"))) + " -t raw -e signed -b 16 -c 1 -");
+  ASSERT_EQ(raw.exitCode, 0);
+  const std::vector<uint8_t> expected = wave_fixtures::Le16Bytes(Samples16(*direct));
+  EXPECT_EQ(std::vector<uint8_t>(raw.output.begin(), raw.output.end()), expected);
+  EXPECT_EQ(cancelled, 1);
+
+  // Playing the result waits in the same way: what starts is the result of the new length.
+  gate = false;
+  WhenDialogOpens([](QWidget& dialog) {
+    auto& dlg = dynamic_cast<CSliderValueDlg&>(dialog);
+    dlg.Slider()->setFocus();
+    QTest::keyClick(dlg.Slider(), Qt::Key_End);
+    ClickAt(dialog, Middle(250, 100, 353, 130));
+  });
+  ClickButton(CTonesmithDlg::LENGTH_BUTTON);
+  ASSERT_TRUE(window_->ResultPending());
+  QTimer::singleShot(200, [&gate] { gate = true; });
+  ClickButton(CTonesmithDlg::PLAY_RESULT_BUTTON);
+  EXPECT_TRUE(window_->IsPlaying());
+  direct = ApplyEffects(*window_->Source(), window_->Settings());
+  ASSERT_TRUE(direct.has_value());
+  ASSERT_NE(window_->Result(), nullptr);
+  EXPECT_EQ(Samples16(*window_->Result()), Samples16(*direct));
+  ClickButton(CTonesmithDlg::PLAY_RESULT_BUTTON);
+  EXPECT_FALSE(window_->IsPlaying());
+  EXPECT_TRUE(ui_.MessageTexts().empty());
 }
 
 TEST_F(TonesmithDlgTest, AnMp3LoadWithoutAToolEndsWithNoSourceAndNoTmpWav) {
@@ -166,7 +249,7 @@ TEST_F(TonesmithDlgTest, SavingAsMp3LeavesNoTemporaryWavWhetherTheToolWorksOrFai
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);
     const std::string tool = WriteTool("tool.sh", c.tool);
-    WriteSetup(tool);
+    WriteSetup(DefaultEffectSettings(), tool);
     OpenWindow();
     ASSERT_EQ(window_->Mp3ProgramPath(), tool);
     LoadThroughOpenDialog(WriteSound("tone.wav", wave_fixtures::Tones({440}, 44100, 4410)));
@@ -208,6 +291,7 @@ TEST_F(TonesmithDlgTest, HelpDoesNothingAndTheLibraryLoadsItsChosenSound) {
     auto* list = dialog.findChild<QListWidget*>();
     ASSERT_EQ(list->count(), 1);
     list->setCurrentRow(0);
+    Screenshot(dialog, "tonesmith-library");
     ClickAt(dialog, Middle(50, 390, 153, 420));
   });
   ClickButton(CTonesmithDlg::LIBRARY_BUTTON);

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/audio/VirtualWaveOut.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/support/QtTestApplication.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TempFolder.h"
 #include "tonesmith/ui/TonesmithDlg.h"
 
@@ -27,9 +29,21 @@ class TonesmithWindowFixture : public ::testing::Test {
     SetSkinFolder(SKIN_FOLDER);
   }
 
-  void OpenWindow() {
-    window_ = std::make_unique<CTonesmithDlg>(TonesmithWindowOptions{work_.Path(), &clock_});
+  // The window runs the chain (the real one unless told) and counts its runs.
+  void OpenWindow(EffectChainFunction chain = StandardEffectChain()) {
+    TonesmithWindowOptions options{work_.Path(), &clock_};
+    options.effectChain = [this, chain](const CWaveSound& source, const EffectSettings& settings,
+                                        const std::atomic<bool>& cancel) {
+      ++chainRuns_;
+      return chain(source, settings, cancel);
+    };
+    window_ = std::make_unique<CTonesmithDlg>(std::move(options));
     window_->show();
+  }
+
+  // Lets the window run until its result view shows the result of the current settings.
+  void WaitForResult() {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window_->ResultPending(); }, 20000));
   }
 
   // Presses and releases the mouse in the middle of a rectangle of the top window.
@@ -59,13 +73,22 @@ class TonesmithWindowFixture : public ::testing::Test {
     poll->start();
   }
 
+  // "setup.ini" as the program writes it: these settings and this MP3 program path.
+  void WriteSetup(const EffectSettings& settings, const std::string& toolPath = "");
+
+  // Keeps a picture of a window as a test artefact.
+  static void Screenshot(QWidget& window, const char* name) {
+    testing_support::SaveScreenshot(window, QStringLiteral(SCREENSHOT_FOLDER), QString::fromLatin1(name));
+  }
+
   // Writes a 16-bit mono 44100 Hz WAV file into the work folder.
   std::string WriteSound(const std::string& name, const std::vector<int16_t>& samples);
 
-  // Loads through the open dialog, as a person would.
+  // Loads through the open dialog, as a person would, and waits for the result.
   void LoadThroughOpenDialog(const std::string& path) {
     ui_.fileAnswers.push_back(platform::FileDialogResult{path, 1});
     ClickButton(CTonesmithDlg::OPEN_BUTTON);
+    WaitForResult();
   }
 
   static const QPoint BUTTON_MIDDLES[13];
@@ -77,4 +100,5 @@ class TonesmithWindowFixture : public ::testing::Test {
   platform::ScopedWaveOutDriver driverScope_{driver_};
   testing_support::TempFolder work_;
   std::unique_ptr<CTonesmithDlg> window_;
+  std::atomic<int> chainRuns_{0};  // the chain runs on the window's worker thread
 };

@@ -33,7 +33,7 @@ class WaveViewsTest : public TonesmithWindowFixture {
       ClickAt(dialog, Middle(170, 130, 273, 160));
     });
     ClickButton(CTonesmithDlg::RANGE_BUTTON);
-    QTest::qWait(150);
+    WaitForResult();
   }
 };
 
