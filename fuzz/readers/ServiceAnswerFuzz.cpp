@@ -10,7 +10,7 @@ FuzzOutcome ParseServiceAnswer(std::span<const uint8_t> input) {
   if (answer.sizeText.size() > ANSWER_SIZE_TEXT_MAX || answer.address.size() > ANSWER_ADDRESS_MAX) {
     FuzzInvariantBroken("an answer part is longer than its limit");
   }
-  return answer.address.empty() ? FuzzOutcome::Refused : FuzzOutcome::Accepted;
+  return answer.sizeText.empty() ? FuzzOutcome::Refused : FuzzOutcome::Accepted;
 }
 
 }  // namespace fuzzing

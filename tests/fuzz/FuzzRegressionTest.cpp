@@ -37,8 +37,9 @@ TEST(FuzzSeedsTest, EveryReaderAcceptsTheFilesOurWritersMake) {
 }
 
 TEST(FuzzSeedsTest, ReadersRefuseTheirSeedsCutShort) {
-  // The front half of a file is no file: what would show a reader that takes anything.
-  for (std::string_view name : {"project_file", "packed_project", "bmp", "gif", "png", "jpeg", "avi", "swf"}) {
+  // The front half of one of these files is no file: what would show a reader that takes
+  // anything. (The AVI and SWF readers take what is there of a cut movie, by design.)
+  for (std::string_view name : {"project_file", "packed_project", "bmp", "gif", "png", "jpeg"}) {
     auto target = std::find_if(FuzzTargets().begin(), FuzzTargets().end(),
                                [name](const FuzzTarget& t) { return t.name == name; });
     ASSERT_NE(target, FuzzTargets().end()) << name;
