@@ -19,6 +19,7 @@
 #include "fuzz/FuzzScratch.h"
 #include "platform/avifile/AviWriter.h"
 #include "platform/image/ImageCodec.h"
+#include "tools/reelpress/AviToWmv.h"
 
 namespace fuzzing {
 namespace {
@@ -200,6 +201,18 @@ SeedFile Avi(bool withSound) {
   return ScratchFileBytes(path);
 }
 
+// The AVI with sound as reelpress makes it into a WMV.
+SeedFile Wmv() {
+  WmvRequest request;
+  request.inputPath = WriteScratchInput("seed-source.avi", Avi(true));
+  request.outputPath = WriteScratchInput("seed.wmv", {});
+  request.width = 8;
+  request.height = 6;
+  std::string problem;
+  if (!ConvertToWmv(request, problem)) return {};
+  return ScratchFileBytes(request.outputPath);
+}
+
 // One frame showing a JPEG and a caption, as the SWF movie writer lays it out.
 SeedFile Movie() {
   std::string jpegPath = WriteScratchInput("seed.jpg", Jpeg(16, 12, 80));
@@ -276,7 +289,7 @@ const std::map<std::string_view, std::function<Seeds()>>& Makers() {
       {"mp3_frames",
        [] { return Seeds{Mp3(0xFB, 0x90, 417, 3, false), Mp3(0xF3, 0x90, 261, 2, true), Mp3(0xE3, 0x90, 522, 2, false)}; }},
       {"avi", [] { return Seeds{Avi(false), Avi(true), Wave(1, 8000, 16, 50)}; }},
-      {"media", [] { return Seeds{Avi(false), Avi(true)}; }},
+      {"media", [] { return Seeds{Avi(false), Avi(true), Wmv()}; }},
       {"swf", [] { return Seeds{Movie(), CompressedMovie()}; }},
       {"service_answer", [] { return Seeds{Text("51234,http://files.example/abc.3gp"), Text("0,"), Text("17")}; }},
       {"form_body",
