@@ -33,3 +33,12 @@ for test in "${TSAN_TESTS[@]}"; do
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1 suppressions=$PWD/tests/tsan.supp" \
     "$TSAN_BUILD/bin/$test" --gtest_brief=1
 done
+
+# Every reader of outside bytes under libFuzzer (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, in a build of its own): each target replays its seeds and saved
+# regression inputs, then fuzzes for a few seconds; any crash, leak, time-out or
+# out-of-memory fails the run. bench/fuzz.sh runs them for as long as asked.
+FUZZ_BUILD=build-fuzz
+scripts/build-fuzzers.sh "$FUZZ_BUILD"
+rm -rf "$FUZZ_BUILD/fuzz-test"
+scripts/run-fuzzers.sh "$FUZZ_BUILD" 6 "$FUZZ_BUILD/fuzz-test"

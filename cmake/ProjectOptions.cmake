@@ -3,7 +3,11 @@
 # Every narrow string literal is code page 932, as the programs keep their texts.
 # TRANSLIT only serves system headers (libstdc++ spells "\u00b5s" in <chrono>); our own
 # sources are held to plain code page 932 by scripts/check-source-text.sh.
-add_compile_options(-fexec-charset=CP932//TRANSLIT)
+# Clang knows no execution character set but UTF-8: its builds (the fuzz build) keep the
+# texts in UTF-8, which changes what a message reads and nothing a reader does.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-fexec-charset=CP932//TRANSLIT)
+endif()
 
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow)
 if(FW_WERROR)
@@ -12,6 +16,21 @@ endif()
 
 if(FW_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The fuzz build (clang): every library carries the coverage the fuzzer steers by, and the
+# fuzz targets in fuzz/ link libFuzzer's own main.
+option(FW_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+if(FW_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "FW_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  if(FW_SANITIZE OR FW_TSAN)
+    message(FATAL_ERROR "FW_FUZZ brings its own sanitizers; use a build directory of its own")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   g++ cmake ninja-build pkg-config
+  # the fuzz build: clang with libFuzzer and its sanitizers
+  clang libclang-rt-14-dev
   # libraries
   qt6-base-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   libjpeg62-turbo-dev libpng-dev libgif-dev libfreetype-dev libcurl4-openssl-dev

@@ -24,6 +24,8 @@ using platform::ffmpeg::PacketPtr;
 using platform::ffmpeg::ScalerPtr;
 
 constexpr AVRational HUNDRED_NS = {1, 10000000};
+// AV_TIME_BASE_Q as a constant: the macro is a C compound literal.
+constexpr AVRational MICROSECONDS = {1, AV_TIME_BASE};
 
 std::string ErrorText(const char* what, int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -183,7 +185,7 @@ MediaOpenResult MediaDecoder::Open(const std::string& nativePath) {
   if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
     s.info.duration = av_rescale_q(stream->duration, stream->time_base, HUNDRED_NS);
   } else if (raw->duration != AV_NOPTS_VALUE && raw->duration > 0) {
-    s.info.duration = av_rescale_q(raw->duration, AV_TIME_BASE_Q, HUNDRED_NS);
+    s.info.duration = av_rescale_q(raw->duration, MICROSECONDS, HUNDRED_NS);
   }
   if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) {
     s.info.averageFrameTime = av_rescale(10000000, stream->avg_frame_rate.den, stream->avg_frame_rate.num);

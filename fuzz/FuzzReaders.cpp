@@ -1,0 +1,34 @@
+#include "fuzz/FuzzReaders.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzzing {
+
+std::span<const FuzzTarget> FuzzTargets() {
+  static constexpr std::array<FuzzTarget, 14> TARGETS = {{
+      {"project_file", ReadLocalProject},
+      {"packed_project", UnpackPackedProject},
+      {"wave_chunks", WalkWaveChunks},
+      {"phone_sound_wave", ReadPhoneSoundWave},
+      {"bmp", DecodeBmpFile},
+      {"gif", DecodeGifFile},
+      {"png", DecodePngFile},
+      {"jpeg", DecodeJpegFile},
+      {"mp3_frames", ScanMp3File},
+      {"avi", ReadAviFile},
+      {"media", DecodeMediaFile},
+      {"swf", ReadSwfMovie},
+      {"service_answer", ParseServiceAnswer},
+      {"form_body", StreamFormBody},
+  }};
+  return TARGETS;
+}
+
+void FuzzInvariantBroken(const char* what) {
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
+
+}  // namespace fuzzing

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# run-fuzzers.sh BUILD SECONDS OUT: runs every fuzz target of the fuzz build BUILD for SECONDS
+# each, from its seeds (BUILD/fuzz-seeds/<target>) and the corpus of earlier runs in OUT,
+# under a 2 GiB memory limit and a time-out per input. Logs go to OUT/logs/<target>.log, new
+# corpus inputs to OUT/corpora/<target>/, and every input that crashed, leaked, timed out or
+# ran out of memory to $FW_FUZZ_CRASHES/<target>/ (OUT/crashes unless set).
+#
+# FW_FUZZ_KEEP_GOING=1: fork mode, in which a target goes on fuzzing after a failing input
+# (for long runs); otherwise a target stops at its first, and the saved regression inputs
+# (tests/fuzz/regressions/<target>/) are replayed first.
+#
+# Prints each target's executions, executions per second and coverage (cov, ft); exits 1
+# when any target failed.
+set -uo pipefail
+
+if (($# != 3)); then
+  echo "usage: $0 BUILD SECONDS OUT" >&2
+  exit 2
+fi
+BUILD=$(realpath "$1")
+SECONDS_EACH=$2
+OUT=$(realpath -m "$3")
+SOURCE=$(realpath "$(dirname "$0")/..")
+REGRESSIONS=$SOURCE/tests/fuzz/regressions
+CRASHES=$(realpath -m "${FW_FUZZ_CRASHES:-$OUT/crashes}")
+KEEP_GOING=${FW_FUZZ_KEEP_GOING:-0}
+
+# The targets write their inputs into a scratch folder below TMPDIR, which a crashed target
+# cannot remove: each run gets a TMPDIR of its own, removed afterwards.
+export TMPDIR
+TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/fw-fuzz-run.XXXXXX")
+trap 'rm -rf "$TMPDIR"' EXIT
+export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+mkdir -p "$OUT/logs"
+failed=()
+printf '%-17s %11s %8s %7s %7s  %s\n' target execs exec/s cov ft verdict
+for program in "$BUILD"/bin/fuzz_*; do
+  target=${program##*/fuzz_}
+  mkdir -p "$OUT/corpora/$target" "$CRASHES/$target"
+  log=$OUT/logs/$target.log
+  before=$(find "$CRASHES/$target" -type f | wc -l)
+  options=(-max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=20
+           -max_len=65536 -print_final_stats=1 -artifact_prefix="$CRASHES/$target/")
+  inputs=("$OUT/corpora/$target" "$BUILD/fuzz-seeds/$target")
+  if ((KEEP_GOING)); then
+    options+=(-fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1)
+  elif [[ -d "$REGRESSIONS/$target" ]]; then
+    inputs+=("$REGRESSIONS/$target")
+  fi
+  "$program" "${options[@]}" "${inputs[@]}" > "$log" 2>&1
+  status=$?
+  after=$(find "$CRASHES/$target" -type f | wc -l)
+  rmdir "$CRASHES/$target" 2> /dev/null
+  # The last status line: "#N DONE cov: C ft: F ... exec/s: E" (fork mode: "#N: cov: ...").
+  line=$(grep -E '^#[0-9]+' "$log" | tail -n 1)
+  execs=$(sed -nE 's/^#([0-9]+).*/\1/p' <<< "$line")
+  speed=$(sed -nE 's/.*exec\/s:? ([0-9]+).*/\1/p' <<< "$line")
+  cov=$(sed -nE 's/.*cov: ([0-9]+).*/\1/p' <<< "$line")
+  ft=$(sed -nE 's/.*ft: ([0-9]+).*/\1/p' <<< "$line")
+  verdict=ok
+  if ((status != 0 || after > before)); then
+    verdict="FAILED (exit $status, $((after - before)) new inputs in $CRASHES/$target, log $log)"
+    failed+=("$target")
+  fi
+  printf '%-17s %11s %8s %7s %7s  %s\n' "$target" "${execs:--}" "${speed:--}" "${cov:--}" "${ft:--}" "$verdict"
+done
+
+if ((${#failed[@]} > 0)); then
+  echo "fuzz targets that failed: ${failed[*]}" >&2
+  exit 1
+fi
