@@ -13,6 +13,17 @@ bench_build() {
   fi
 }
 
+# Stops the script with a message when one of the programs is not installed.
+# usage: require_tools SCRIPT_NAME PROGRAM...
+require_tools() {
+  local script=$1
+  shift
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" > /dev/null || { echo "$script: $tool is not installed" >&2; exit 1; }
+  done
+}
+
 now() { date +%s.%N; }
 best() { sort -g | head -n 1; }
 

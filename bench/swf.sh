@@ -16,9 +16,7 @@ source "$root/bench/lib.sh"
 build=${BUILD:-$root/build-bench}
 runs=${RUNS:-3}
 scenes=100
-for tool in djpeg cjpeg ffmpeg perl bc; do
-  command -v "$tool" > /dev/null || { echo "swf.sh: $tool is not installed" >&2; exit 1; }
-done
+require_tools swf.sh djpeg cjpeg ffmpeg perl bc
 
 bench_build "$build" frameweaver-cli
 cli=$build/bin/frameweaver-cli

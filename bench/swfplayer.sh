@@ -15,9 +15,7 @@ source "$root/bench/lib.sh"
 build=${BUILD:-$root/build-bench}
 runs=${RUNS:-3}
 scenes=100
-for tool in ffmpeg perl bc; do
-  command -v "$tool" > /dev/null || { echo "swfplayer.sh: $tool is not installed" >&2; exit 1; }
-done
+require_tools swfplayer.sh ffmpeg perl bc
 
 bench_build "$build" frameweaver-cli swfplayer_bench
 cli=$build/bin/frameweaver-cli

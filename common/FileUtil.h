@@ -64,5 +64,15 @@ struct FileIdentity {
 };
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// What changes when a file's content is written or the file is replaced: its size and the
+// times of its last write and last status change, in nanoseconds.
+struct FileVersion {
+  uint64_t size;
+  int64_t modified_ns;
+  int64_t changed_ns;
+  bool operator==(const FileVersion&) const = default;
+};
+std::optional<FileVersion> VersionOf(const std::string& path);
+
 // Deletes the files of the pattern's folder whose names match its wildcard name part.
 void DeleteFiles(const std::string& pattern);

@@ -20,37 +20,28 @@ void ShowPictureNotLoaded(const std::string& path) {
   platform::CurrentUi().ShowMessage(path + "\n" + PICTURE_NOT_LOADED_MESSAGE, platform::MessageStyle::Ok);
 }
 
-// The bytes of the prepared JPEG and its size.
-struct JpegBytes {
-  std::vector<uint8_t> bytes;
-  int32_t width = 0;
-  int32_t height = 0;
-};
-
-std::optional<JpegBytes> EncodeImage(const RasterImage& image) {
+std::optional<StagePicture> EncodeImage(const RasterImage& image) {
   auto bytes = platform::EncodeJpeg(image.pixels, image.width, image.height, JPEG_QUALITY);
   if (!bytes) return std::nullopt;
-  return JpegBytes{std::move(*bytes), image.width, image.height};
+  return StagePicture{std::move(*bytes), image.width, image.height};
 }
 
-std::optional<JpegBytes> BackgroundStage(int32_t stageWidth, int32_t stageHeight, uint32_t background) {
+std::optional<StagePicture> BackgroundStage(const PictureFit& fit) {
   RasterImage stage;
-  stage.Create(stageWidth, stageHeight, background);
+  stage.Create(fit.stageWidth, fit.stageHeight, fit.background);
   return EncodeImage(stage);
 }
 
-std::optional<JpegBytes> FittedPicture(const std::string& picture, int32_t fitMode, int32_t stageWidth,
-                                       int32_t stageHeight, uint32_t background) {
+std::optional<StagePicture> FittedPicture(const std::string& picture, const PictureFit& fit) {
   RasterImage image;
-  LoadPicture(image, picture);
-  FitToStage(image, fitMode, stageWidth, stageHeight, background);
+  if (!LoadPicture(image, picture)) return std::nullopt;
+  FitToStage(image, fit.fitMode, fit.stageWidth, fit.stageHeight, fit.background);
   return EncodeImage(image);
 }
 
 // Fit mode 2: the picture's own bytes, when they are a JPEG whose size can be read. A CMYK
 // photo is encoded again in RGB at its own size, since players show only RGB JPEGs.
-std::optional<JpegBytes> PictureAsItIs(const std::string& picture, int32_t stageWidth, int32_t stageHeight,
-                                       uint32_t background) {
+std::optional<StagePicture> PictureAsItIs(const std::string& picture, const PictureFit& fit) {
   std::vector<uint8_t> file;
   if (!ReadWholeFile(picture, file)) return std::nullopt;
   auto size = platform::ReadImageSize(file);
@@ -58,8 +49,8 @@ std::optional<JpegBytes> PictureAsItIs(const std::string& picture, int32_t stage
     ShowPictureNotLoaded(picture);
     return std::nullopt;
   }
-  if (platform::IsCmykJpeg(file)) return FittedPicture(picture, 2, stageWidth, stageHeight, background);
-  return JpegBytes{std::move(file), size->width, size->height};
+  if (platform::IsCmykJpeg(file)) return FittedPicture(picture, fit);
+  return StagePicture{std::move(file), size->width, size->height};
 }
 
 }  // namespace
@@ -106,15 +97,30 @@ void FitToStage(RasterImage& image, int32_t fitMode, int32_t stageWidth, int32_t
   image.ScaleIntoCanvas(factor, stageWidth, stageHeight, fill);
 }
 
+std::optional<StagePicture> MakeStagePicture(const std::string& picture, const PictureFit& fit) {
+  return fit.fitMode == 2 ? PictureAsItIs(picture, fit) : FittedPicture(picture, fit);
+}
+
 std::optional<PreparedJpeg> PrepareJpeg(const std::string& picture, int32_t fitMode, int32_t stageWidth,
-                                        int32_t stageHeight, uint32_t background, const std::string& tempFolder) {
-  std::optional<JpegBytes> jpeg = fitMode == 2 ? PictureAsItIs(picture, stageWidth, stageHeight, background)
-                                               : FittedPicture(picture, fitMode, stageWidth, stageHeight, background);
-  if (!jpeg) jpeg = BackgroundStage(stageWidth, stageHeight, background);
-  if (!jpeg) return std::nullopt;
+                                        int32_t stageHeight, uint32_t background, const std::string& tempFolder,
+                                        PreparedPictureCache* cache) {
+  PictureFit fit{fitMode, stageWidth, stageHeight, background};
+  std::shared_ptr<const StagePicture> jpeg;
+  if (cache) {
+    jpeg = cache->Get(picture, fit);
+  } else if (auto made = MakeStagePicture(picture, fit)) {
+    jpeg = std::make_shared<const StagePicture>(std::move(*made));
+  }
+  if (!jpeg) {
+    auto stage = BackgroundStage(fit);
+    if (!stage) return std::nullopt;
+    jpeg = std::make_shared<const StagePicture>(std::move(*stage));
+  }
   std::string beside = picture + ".tmp.jpg";
-  if (WriteNewFile(beside, jpeg->bytes)) return PreparedJpeg{beside, jpeg->width, jpeg->height};
-  if (auto inTemp = WriteUniqueFile(tempFolder, "picture", ".tmp.jpg", jpeg->bytes)) return PreparedJpeg{*inTemp, jpeg->width, jpeg->height};
+  if (WriteNewFile(beside, jpeg->jpeg)) return PreparedJpeg{beside, jpeg->width, jpeg->height};
+  if (auto inTemp = WriteUniqueFile(tempFolder, "picture", ".tmp.jpg", jpeg->jpeg)) {
+    return PreparedJpeg{*inTemp, jpeg->width, jpeg->height};
+  }
   platform::CurrentUi().ShowMessage(beside, platform::MessageStyle::Ok);
   ShowGeneralError(GENE_CANNOT_OPEN);
   return std::nullopt;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "frameweaver/swf/PreparedPictureCache.h"
 #include "frameweaver/swf/RasterImage.h"
 #include "platform/image/ImageCodec.h"
 
@@ -40,14 +41,20 @@ struct PreparedJpeg {
   int32_t height = 0;
 };
 
+// The stage-ready JPEG bytes of a picture: fit mode 2 takes the picture file's own bytes (it
+// must be a JPEG; a CMYK one is encoded again in RGB), other modes load, fit and encode it.
+// Nothing when the picture cannot be used (its message shown).
+std::optional<StagePicture> MakeStagePicture(const std::string& picture, const PictureFit& fit);
+
 // Makes the stage-ready JPEG of a picture: fit mode 2 copies the picture file unchanged (it
 // must be a JPEG; a CMYK one is encoded again in RGB), other modes load, fit and encode it. The file is picture + ".tmp.jpg"
 // when that name is free and the picture's folder writable, otherwise a new file in
 // tempFolder (created when missing); no existing file is ever replaced. A picture that
 // cannot be used gives a stage of the background colour (after its message). Nothing when
-// no file could be written.
+// no file could be written. With a cache, an unchanged picture is taken from it.
 std::optional<PreparedJpeg> PrepareJpeg(const std::string& picture, int32_t fitMode, int32_t stageWidth,
-                                        int32_t stageHeight, uint32_t background, const std::string& tempFolder);
+                                        int32_t stageHeight, uint32_t background, const std::string& tempFolder,
+                                        PreparedPictureCache* cache = nullptr);
 
 // Width and height of an image file of any of the library's formats; nothing when it cannot
 // be read (the file messages) or is no picture.

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 
+#include "frameweaver/swf/PicturePreparation.h"
 #include "frameweaver/swf/SwfMovie.h"
 
-PreviewBuilder::PreviewBuilder(PreviewFinished finished)
-    : finished_(std::move(finished)), thread_([this] { Run(); }) {}
+PreviewBuilder::PreviewBuilder(PreviewFinished finished, StagePictureMaker makePicture)
+    : finished_(std::move(finished)),
+      pictures_(makePicture ? std::move(makePicture) : StagePictureMaker(MakeStagePicture)),
+      thread_([this] { Run(); }) {}
 
 PreviewBuilder::~PreviewBuilder() {
   {
@@ -47,6 +50,7 @@ void PreviewBuilder::Run() {
     std::string partPath = request->outputPath + ".part";
     SwfMovieOptions options;
     options.cancel = &cancel_;
+    options.pictures = &pictures_;
     bool ok = BuildSwfMovie(request->project, partPath, false, request->programFolder, request->settings, options);
     bool replaced = false;
     {

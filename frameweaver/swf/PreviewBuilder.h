@@ -1,7 +1,8 @@
 #pragma once
 // Builds the preview movie off the window thread. Only the newest request counts: a request
 // that arrives while a build runs cancels that build and is started as soon as it stops, so
-// rapid edits cost one build and the preview always ends on the latest fields.
+// rapid edits cost one build and the preview always ends on the latest fields. Prepared
+// pictures are kept between builds, so an edit that leaves the pictures alone decodes none.
 
 #include <atomic>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 
 #include "frameweaver/project/FrameweaverSettings.h"
 #include "frameweaver/project/ProjectData.h"
+#include "frameweaver/swf/PreparedPictureCache.h"
 
 struct PreviewRequest {
   ProjectData project;          // a copy: the window goes on editing its own
@@ -29,7 +31,8 @@ using PreviewFinished = std::function<void(uint64_t generation, bool ok)>;
 
 class PreviewBuilder {
  public:
-  explicit PreviewBuilder(PreviewFinished finished);
+  // makePicture prepares the pictures that are not kept yet.
+  explicit PreviewBuilder(PreviewFinished finished, StagePictureMaker makePicture = nullptr);
   ~PreviewBuilder();
   PreviewBuilder(const PreviewBuilder&) = delete;
   PreviewBuilder& operator=(const PreviewBuilder&) = delete;
@@ -43,6 +46,7 @@ class PreviewBuilder {
   void Run();
 
   PreviewFinished finished_;
+  PreparedPictureCache pictures_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::unique_ptr<PreviewRequest> waiting_;

@@ -150,7 +150,7 @@ bool BuildSwfMovie(const ProjectData& project, const std::string& outputPath, bo
   builder.BeginMovie();
   MovieState state;
   SwfPictureWriter pictures(builder, state.counter, project.stage_width, project.stage_height, project.bg_color,
-                            JoinPath(programFolder, "temp"));
+                            JoinPath(programFolder, "temp"), options.pictures);
 
   const int sceneCount = std::clamp(project.scene_count, 0, MAX_SCENES);
   for (int i = 0; i < sceneCount; ++i) {

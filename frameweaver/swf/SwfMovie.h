@@ -8,6 +8,7 @@
 
 #include "frameweaver/project/FrameweaverSettings.h"
 #include "frameweaver/project/ProjectData.h"
+#include "frameweaver/swf/PreparedPictureCache.h"
 
 // The maker's address shown at the end of shows of more than four scenes (plain ASCII).
 constexpr const char* DEFAULT_CREDIT_ADDRESS = "https://frameweaver.example/";
@@ -26,6 +27,8 @@ struct SwfMovieOptions {
   std::string creditAddress = DEFAULT_CREDIT_ADDRESS;
   // Polled between scenes; a cancelled movie is not written.
   const std::atomic<bool>* cancel = nullptr;
+  // Prepared pictures kept from earlier builds (the preview's); none makes every picture anew.
+  PreparedPictureCache* pictures = nullptr;
 };
 
 // Builds the movie of the project into outputPath. With final set, the scene sounds of a

@@ -20,17 +20,18 @@ void DeletePreparedFile(const std::string& path) {
 }  // namespace
 
 SwfPictureWriter::SwfPictureWriter(CSwfBuilder& builder, int32_t& counter, int32_t stageWidth, int32_t stageHeight,
-                                   uint32_t background, std::string tempFolder)
+                                   uint32_t background, std::string tempFolder, PreparedPictureCache* cache)
     : builder_(builder),
       counter_(counter),
       stage_width_(stageWidth),
       stage_height_(stageHeight),
       background_(background),
-      temp_folder_(std::move(tempFolder)) {}
+      temp_folder_(std::move(tempFolder)),
+      cache_(cache) {}
 
 std::optional<MoviePicture> SwfPictureWriter::Prepare(const SceneData& scene) const {
   auto prepared = PrepareJpeg(FixedText(scene.image_file), scene.fit_mode, stage_width_, stage_height_,
-                              background_, temp_folder_);
+                              background_, temp_folder_, cache_);
   if (!prepared) return std::nullopt;
   PicturePosition at = AnchorPicture(scene.base_point, stage_width_, stage_height_, prepared->width,
                                      prepared->height, scene.image_x, scene.image_y);

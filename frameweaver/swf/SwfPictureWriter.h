@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frameweaver/project/SceneData.h"
+#include "frameweaver/swf/PreparedPictureCache.h"
 #include "frameweaver/swf/SwfBuilder.h"
 #include "frameweaver/swf/SwfRecords.h"
 
@@ -33,7 +34,7 @@ struct MoviePicture {
 class SwfPictureWriter {
  public:
   SwfPictureWriter(CSwfBuilder& builder, int32_t& counter, int32_t stageWidth, int32_t stageHeight,
-                   uint32_t background, std::string tempFolder);
+                   uint32_t background, std::string tempFolder, PreparedPictureCache* cache = nullptr);
 
   // Nothing when no prepared file could be written at all (the message has been shown).
   std::optional<MoviePicture> Prepare(const SceneData& scene) const;
@@ -65,6 +66,7 @@ class SwfPictureWriter {
   int32_t stage_height_;
   uint32_t background_;
   std::string temp_folder_;
+  PreparedPictureCache* cache_;
 };
 
 // The picture step of a scene without a transition: bitmap b, full shape b + 1, placed at the

@@ -34,6 +34,7 @@
 #include "frameweaver/server/ServerSteps.h"
 #include "frameweaver/swf/PicturePreparation.h"
 #include "frameweaver/swf/PreviewBuilder.h"
+#include "frameweaver/swfplayer/SwfPlayer.h"
 #include "frameweaver/project/OutputSettings.h"
 #include "frameweaver/ui/EnvironmentDialog.h"
 #include "frameweaver/ui/MainWindowLayout.h"
@@ -50,15 +51,19 @@
 
 namespace {
 
-// The preview builder's notice that a movie is ready, posted from its thread.
+// The preview builder's notice that a movie is ready, posted from its thread with the movie
+// already opened there: reading a large movie would stall the window.
 class PreviewReadyEvent final : public QEvent {
  public:
   static constexpr QEvent::Type TYPE = static_cast<QEvent::Type>(QEvent::User + 101);
-  explicit PreviewReadyEvent(uint64_t generation) : QEvent(TYPE), generation_(generation) {}
+  PreviewReadyEvent(uint64_t generation, std::unique_ptr<SwfPlayer> movie)
+      : QEvent(TYPE), generation_(generation), movie_(std::move(movie)) {}
   uint64_t Generation() const { return generation_; }
+  std::unique_ptr<SwfPlayer> TakeMovie() { return std::move(movie_); }
 
  private:
   uint64_t generation_;
+  std::unique_ptr<SwfPlayer> movie_;
 };
 // Typing is gathered this long before a rebuild starts.
 constexpr int PREVIEW_DELAY_MS = 120;
@@ -139,7 +144,10 @@ CFrameweaverDlg::CFrameweaverDlg(std::string programFolder, QWidget* parent)
   environment_.cancel = &cancel_;
   environment_.owner = this;
   previewBuilder_ = std::make_unique<PreviewBuilder>([this](uint64_t generation, bool ok) {
-    if (ok) QCoreApplication::postEvent(this, new PreviewReadyEvent(generation));
+    if (ok) {
+      auto movie = SwfPlayer::Open(JoinPath(programFolder_, PREVIEW_MOVIE));
+      QCoreApplication::postEvent(this, new PreviewReadyEvent(generation, std::move(movie)));
+    }
   });
   previewDelay_ = new QTimer(this);
   previewDelay_->setSingleShot(true);
@@ -351,10 +359,10 @@ void CFrameweaverDlg::StartPreviewBuild() {
   previewBuilder_->Request(std::move(request));
 }
 
-void CFrameweaverDlg::ShowBuiltPreview(uint64_t generation) {
+void CFrameweaverDlg::ShowBuiltPreview(uint64_t generation, std::unique_ptr<SwfPlayer> movie) {
   // An older movie that finished late is not shown over a newer one.
   if (generation < shownPreview_) return;
-  player_->Movie(JoinPath(programFolder_, PREVIEW_MOVIE));
+  player_->Movie(std::move(movie));
   if (previewStopped_) player_->StopPlay();
   shownPreview_ = generation;
   QSignalBlocker quiet(position_);
@@ -649,7 +657,8 @@ void CFrameweaverDlg::PostOutputDone() { PostMessage(UM_OUTPUT_DONE); }
 
 void CFrameweaverDlg::customEvent(QEvent* event) {
   if (event->type() == PreviewReadyEvent::TYPE) {
-    ShowBuiltPreview(static_cast<PreviewReadyEvent*>(event)->Generation());
+    auto* ready = static_cast<PreviewReadyEvent*>(event);
+    ShowBuiltPreview(ready->Generation(), ready->TakeMovie());
   } else if (event->type() == WindowMessageEvent::TYPE) {
     auto* posted = static_cast<WindowMessageEvent*>(event);
     if (serverStepRunning_) {

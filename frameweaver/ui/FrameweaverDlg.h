@@ -32,6 +32,7 @@ class QLineEdit;
 class QListWidget;
 class QScrollBar;
 class QTimer;
+class SwfPlayer;
 class SwfPlayerWidget;
 
 class CFrameweaverDlg final : public QDialog,
@@ -103,7 +104,7 @@ class CFrameweaverDlg final : public QDialog,
   void ShowTitle();
   void FitPreview();
   void StartPreviewBuild();
-  void ShowBuiltPreview(uint64_t generation);
+  void ShowBuiltPreview(uint64_t generation, std::unique_ptr<SwfPlayer> movie);
   void HandleMessage(uint32_t message, QObject* source);
   void RunServerMessage(uint32_t message);
 

@@ -26,13 +26,15 @@ SwfPlayerWidget::SwfPlayerWidget(QWidget* parent, platform::WaveOutDriver& audio
 
 SwfPlayerWidget::~SwfPlayerWidget() = default;
 
-void SwfPlayerWidget::Movie(const std::string& path) {
+void SwfPlayerWidget::Movie(const std::string& path) { Movie(SwfPlayer::Open(path)); }
+
+void SwfPlayerWidget::Movie(std::unique_ptr<SwfPlayer> player) {
   timer_.stop();
   sounds_.StopAll();
   decoded_.clear();
   decodedBytes_ = 0;
   pictureFrame_ = -1;
-  player_ = SwfPlayer::Open(path);
+  player_ = std::move(player);
   if (player_) {
     player_->SetBackgroundOverride(background_);
     StartSoundsOf(0);

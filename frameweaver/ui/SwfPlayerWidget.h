@@ -26,6 +26,9 @@ class SwfPlayerWidget : public QWidget {
   // Loads a movie (a program path) and plays it from frame 0; a file that is not a movie
   // leaves the preview empty, as the control did.
   void Movie(const std::string& path);
+  // Shows a movie opened elsewhere (opening a large movie is best left to a worker thread);
+  // none leaves the preview empty.
+  void Movie(std::unique_ptr<SwfPlayer> player);
   // 0xRRGGBB: the colour behind and around the movie, in place of the movie's own.
   void BackgroundColor(uint32_t rrggbb);
   int32_t TotalFrames() const;

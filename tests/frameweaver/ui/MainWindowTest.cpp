@@ -198,17 +198,38 @@ TEST_F(MainWindowTest, PicturesChosenByTheButtonBecomeScenesInTheList) {
   EXPECT_EQ(window_->Project().Scene(2).image_file, folder_.File("p2.jpg"));
 }
 
-TEST_F(MainWindowTest, TypedCaptionReachesTheRebuiltPreview) {
+TEST_F(MainWindowTest, TypedCaptionShowsInThePreviewFrameOfItsScene) {
   Open();
   AddScenes(1);
   List()->setCurrentRow(0);
+  ASSERT_TRUE(WaitFor([&] { return !window_->PreviewPending(); }));
+  SwfPlayerWidget& player = window_->Player();
+  const int32_t still = player.TotalFrames() - 1;  // the scene's last frame: its picture, no transition
+  player.GotoFrame(still);
+  QImage before = player.grab().toImage();
+
   QTest::keyClicks(Field(1019), "HELLO");
   EXPECT_STREQ(window_->Project().Scene(0).text, "HELLO");
   ASSERT_TRUE(WaitFor([&] { return !window_->PreviewPending(); }));
-  std::vector<uint8_t> movie = folder_.Read("tmp.swf");
-  std::string bytes(movie.begin(), movie.end());
-  EXPECT_NE(bytes.find("HELLO"), std::string::npos);
-  EXPECT_GT(window_->Player().TotalFrames(), 1);
+  player.GotoFrame(still);
+  QImage after = player.grab().toImage();
+
+  // The caption (red by default, at 0, 0 of the stage) is the only change, in the stage's
+  // top-left corner.
+  ASSERT_EQ(before.size(), after.size());
+  int changed = 0, red = 0, outside = 0;
+  for (int y = 0; y < after.height(); ++y) {
+    for (int x = 0; x < after.width(); ++x) {
+      QColor was = before.pixelColor(x, y), is = after.pixelColor(x, y);
+      if (was == is) continue;
+      ++changed;
+      if (is.red() > 150 && is.green() < 100 && is.blue() < 100) ++red;
+      if (x >= after.width() / 2 || y >= after.height() / 4) ++outside;
+    }
+  }
+  EXPECT_GT(changed, 20);
+  EXPECT_GT(red, 10);
+  EXPECT_EQ(outside, 0);
 }
 
 TEST_F(MainWindowTest, DroppedFilesOfTheWrongKindOrSeveralAreRefused) {
@@ -265,6 +286,46 @@ TEST_F(MainWindowTest, OutputPressedAgainDuringTheJobCancelsIt) {
   ASSERT_TRUE(WaitFor([&] { return !window_->Busy(); }, 120000));
   ASSERT_TRUE(WaitFor([&] { return Has(ui_.MessageTexts(), "出力を中断しました。"); }, 5000));
   EXPECT_FALSE(folder_.Has("movie.avi"));
+}
+
+// Fields edited, a caption typed and a scene deletion tried while an AVI is written: the
+// file has the frames of the project as it stood when the output started.
+TEST_F(MainWindowTest, EditsDuringTheJobLeaveItsOutputAsTheProjectStoodAtItsStart) {
+  Open();
+  AddScenes(2);
+  const ProjectData unedited = window_->Project();
+  ui_.fileAnswers.push_back(platform::FileDialogResult{folder_.File("edited.avi"), 2});
+  Click(CMD_OUTPUT);
+  ASSERT_TRUE(WaitFor([&] { return window_->Busy(); }, 5000));
+  List()->setCurrentRow(0);
+  QTest::keyClicks(Field(1019), "EDITED");
+  Field(1022)->selectAll();
+  QTest::keyClicks(Field(1022), "2500");
+  window_->findChild<QComboBox*>(QStringLiteral("c1018"))->setCurrentIndex(5);
+  Click(CMD_DELETE_SCENE);
+  EXPECT_TRUE(window_->Busy());
+  EXPECT_STREQ(window_->Project().Scene(0).text, "EDITED");
+  EXPECT_EQ(window_->Project().Scene(0).duration_ms, 2500);
+  ASSERT_TRUE(WaitFor([&] { return Has(ui_.MessageTexts(), "出力が完了しました。"); }, 120000));
+  Close();
+
+  // The same output of the unedited project, from a window that never saw the edits.
+  ASSERT_TRUE(SaveLocalProject(folder_.File("work.fwb"), unedited));
+  ui_.messages.clear();
+  Open();
+  ui_.fileAnswers.push_back(platform::FileDialogResult{folder_.File("unedited.avi"), 2});
+  Click(CMD_OUTPUT);
+  ASSERT_TRUE(WaitFor([&] { return Has(ui_.MessageTexts(), "出力が完了しました。"); }, 120000));
+
+  auto frames = [&](const std::string& name) {
+    auto md5 = RunCommand("ffmpeg -v error -i " + ShellQuote(testing_support::NativeOf(folder_.File(name))) +
+                          " -map 0:v -f framemd5 - | grep -v '^#'");
+    EXPECT_EQ(md5.exitCode, 0) << md5.output;
+    return md5.output;
+  };
+  std::string edited = frames("edited.avi");
+  EXPECT_GT(std::count(edited.begin(), edited.end(), '\n'), 12);
+  EXPECT_EQ(edited, frames("unedited.avi"));
 }
 
 // Answers each modal dialog of the given object name once, as it opens.
