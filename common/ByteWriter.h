@@ -26,15 +26,17 @@ class ByteWriter {
   std::vector<uint8_t> Take() { return std::move(bytes_); }
 
  private:
+  // Byte by byte: growing by resize and then patching makes GCC 12's optimiser see a write
+  // past the old end (a false -Warray-bounds in release builds).
   void Put(uint32_t value, int width, bool bigEndian) {
-    bytes_.resize(bytes_.size() + static_cast<size_t>(width));
-    Patch(bytes_.size() - static_cast<size_t>(width), value, width, bigEndian);
+    for (int i = 0; i < width; ++i) bytes_.push_back(ByteOf(value, i, width, bigEndian));
   }
   void Patch(size_t at, uint32_t value, int width, bool bigEndian) {
-    for (int i = 0; i < width; ++i) {
-      int shift = 8 * (bigEndian ? width - 1 - i : i);
-      bytes_[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> shift);
-    }
+    for (int i = 0; i < width; ++i) bytes_[at + static_cast<size_t>(i)] = ByteOf(value, i, width, bigEndian);
+  }
+  // Byte i of the field as it lies in the file.
+  static uint8_t ByteOf(uint32_t value, int i, int width, bool bigEndian) {
+    return static_cast<uint8_t>(value >> (8 * (bigEndian ? width - 1 - i : i)));
   }
 
   std::vector<uint8_t> bytes_;

@@ -34,11 +34,13 @@ class ReadableFile {
 
   bool IsOpen() const { return fd_ >= 0; }
 
-  // Reads until the buffer is full or the file ends; the number of bytes read.
-  size_t ReadInto(uint8_t* buffer, size_t size) {
+  // Reads until the buffer is full or the file ends, from the current position or, given
+  // one, from offset on; the number of bytes read.
+  size_t ReadInto(uint8_t* buffer, size_t size, std::optional<uint64_t> offset = std::nullopt) {
     size_t total = 0;
     while (total < size) {
-      ssize_t got = ::read(fd_, buffer + total, size - total);
+      ssize_t got = offset ? ::pread(fd_, buffer + total, size - total, static_cast<off_t>(*offset + total))
+                           : ::read(fd_, buffer + total, size - total);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       total += static_cast<size_t>(got);
@@ -157,6 +159,18 @@ bool ReadFileQuiet(const std::string& path, std::vector<uint8_t>& data, size_t m
   return ReadWhole(path, data, maxBytes) == WholeRead::Done;
 }
 
+bool ReadFileRange(const std::string& path, uint64_t offset, std::span<uint8_t> buffer) {
+  ReadableFile file(path);
+  return file.IsOpen() && file.ReadInto(buffer.data(), buffer.size(), offset) == buffer.size();
+}
+
+std::optional<uint64_t> RegularFileSize(const std::string& path) {
+  auto native = NativePath(path);
+  struct stat info {};
+  if (!native || ::stat(native->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(info.st_size);
+}
+
 bool ReadExact(const std::string& path, std::span<uint8_t> buffer) {
   ReadableFile file(path);
   if (!file.IsOpen()) {
@@ -210,6 +224,12 @@ bool CopyWholeFile(const std::string& from, const std::string& to) {
   std::error_code error;
   return std::filesystem::copy_file(*source, *target, std::filesystem::copy_options::overwrite_existing, error) &&
          !error;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  auto source = NativePath(from);
+  auto target = NativePath(to);
+  return source && target && ::rename(source->c_str(), target->c_str()) == 0;
 }
 
 bool RemoveFile(const std::string& path) {

@@ -26,6 +26,13 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data,
 bool ReadFileQuiet(const std::string& path, std::vector<uint8_t>& data,
                    size_t maxBytes = std::numeric_limits<size_t>::max());
 
+// Reads exactly buffer.size() bytes from offset on; false, with no message, when the file
+// cannot be opened or ends before.
+bool ReadFileRange(const std::string& path, uint64_t offset, std::span<uint8_t> buffer);
+
+// The size of a regular file of any length; nothing, with no message, for anything else.
+std::optional<uint64_t> RegularFileSize(const std::string& path);
+
 // Reads exactly buffer.size() bytes. Cannot open: 0x01000007. Fewer bytes: 0x0100000A, and
 // the buffer keeps what was read in front of what it held. False in both cases.
 bool ReadExact(const std::string& path, std::span<uint8_t> buffer);
@@ -48,6 +55,10 @@ std::optional<std::string> WriteUniqueFile(const std::string& folder, const std:
 
 // Copies a file of any size, replacing the target; false (no message) when it cannot.
 bool CopyWholeFile(const std::string& from, const std::string& to);
+
+// Gives a file a new name in the same file system, replacing any file of that name in one
+// step; false (nothing changed) when it cannot.
+bool RenameFile(const std::string& from, const std::string& to);
 
 // Removes a file; false when it was not there or could not be removed.
 bool RemoveFile(const std::string& path);

@@ -23,6 +23,15 @@ struct WaveFormat {
 };
 static_assert(sizeof(WaveFormat) == 16, "the PCM fmt payload is 16 bytes");
 
+// The sample rates a sound is converted from or to. Outside them a file of a few kilobytes
+// would resample into gigabytes, or a rate of 0 leave nothing to scale by.
+constexpr uint32_t MIN_CONVERTIBLE_RATE = 1000;
+constexpr uint32_t MAX_CONVERTIBLE_RATE = 192000;
+
+constexpr bool IsConvertibleRate(uint32_t rate) {
+  return rate >= MIN_CONVERTIBLE_RATE && rate <= MAX_CONVERTIBLE_RATE;
+}
+
 // The two programs read WAV files a little differently: which chunks the walk steps over
 // silently, and the wording of the unknown-tag message.
 enum class WaveProgram {

@@ -40,7 +40,8 @@ void CWaveSound::OverlayFile(const std::string& path, int32_t offsetMs) {
     return;
   }
   if (scene.format_.sample_rate != format_.sample_rate) scene.Resample(format_.sample_rate);
-  // A scene whose rate could not be matched (a rate of 0 in its file) would play wrongly.
+  // A scene whose rate could not be matched (a rate outside the convertible ones) would play
+  // wrongly.
   if (scene.format_.sample_rate != format_.sample_rate) {
     ErrorMsg(3);
     return;

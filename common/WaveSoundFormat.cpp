@@ -35,8 +35,9 @@ void CWaveSound::Resample(uint32_t newRate) {
     ShowTagMessage("bitswidth");
     return;
   }
-  // A rate of 0 or a block align that disagrees with the format leaves nothing to scale by.
-  if (!IsWellFormedPcm() || newRate == 0) return;
+  // A block align that disagrees with the format, or a rate outside the convertible ones,
+  // leaves the sound as it was (the caller sees the rate unchanged).
+  if (!IsWellFormedPcm() || !IsConvertibleRate(format_.sample_rate) || !IsConvertibleRate(newRate)) return;
 
   const double ratio = static_cast<double>(newRate) / format_.sample_rate;
   const uint32_t block = format_.block_align;

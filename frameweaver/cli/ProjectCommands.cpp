@@ -1,9 +1,7 @@
 // Project commands of frameweaver-cli: list, pack, unpack.
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "common/PathUtil.h"
 #include "frameweaver/cli/CliCommands.h"
@@ -47,12 +45,6 @@ int RunUnpackCommand(const CliArgs& args) {
   auto in = PathArgument(args[0]);
   auto folder = PathArgument(args[1]);
   if (!in || !folder) return 1;
-  std::error_code error;
-  std::filesystem::create_directories(args[1], error);
-  if (error) {
-    std::fprintf(stderr, "%s: %s\n", args[1].c_str(), error.message().c_str());
-    return 1;
-  }
   auto project = std::make_unique<ProjectData>();
   if (!UnpackProject(*in, *folder, *project)) return 1;
   std::string local = JoinPath(*folder, StripExtension(FileNameOf(*in)) + ".fwb");

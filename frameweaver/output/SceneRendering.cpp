@@ -101,8 +101,8 @@ void RenderScene(FrameCanvas& canvas, const ProjectData& project, int sceneIndex
   }
 
   if (scene.text[0] != '\0') {
-    DrawCaption(canvas.Layer(CAPTION_LAYER), canvas.Width(), canvas.Height(), FixedText(scene.text), scene.text_x,
-                scene.text_y, scene.text_color);
+    DrawCaption(canvas.Layer(CAPTION_LAYER), canvas.Width(), canvas.Height(), FixedText(scene.text),
+                LimitedSceneOffset(scene.text_x), LimitedSceneOffset(scene.text_y), scene.text_color);
   }
   if (sceneIndex == project.scene_count - 1 && project.scene_count >= CREDIT_MIN_SCENES) {
     // The maker's address replaces the last caption, at the size of a caption.

@@ -11,12 +11,11 @@
 #include "common/FileUtil.h"
 #include "common/PathUtil.h"
 #include "common/G711.h"
+#include "common/WaveSound.h"
 #include "frameweaver/phonesound/PhoneSoundMessages.h"
 #include "platform/ui/Ui.h"
 
 namespace {
-
-constexpr uint32_t MIN_SAMPLE_RATE = 1000;
 
 // Where tag begins, searching byte by byte from position from.
 std::optional<size_t> FindTag(const std::vector<uint8_t>& image, size_t from, std::string_view tag) {
@@ -118,10 +117,10 @@ bool PhoneSound::LoadWav(const std::string& path) {
 
   const bool companded = IsCompanded(format.format_tag);
   // Without channels or a rate nothing can be converted (and resampling would divide by 0);
-  // more than two channels cannot be mixed down to the phones' mono; a rate far below any
-  // sound's would make the resampled copy thousands of times the file's size.
+  // more than two channels cannot be mixed down to the phones' mono; a rate outside the
+  // convertible ones would make the resampled copy thousands of times the file's size.
   if ((format.format_tag != WAVE_FORMAT_PCM && !companded) || format.channels < 1 ||
-      format.channels > 2 || format.sample_rate < MIN_SAMPLE_RATE) {
+      format.channels > 2 || !IsConvertibleRate(format.sample_rate)) {
     ShowPhoneSoundMessage(PHONE_NOT_PCM);
     return false;
   }

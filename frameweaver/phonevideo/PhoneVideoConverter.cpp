@@ -19,6 +19,7 @@ enum ConverterMessage {
   DAMAGED = 5,
   CANNOT_ENCODE = 6,
   NO_MEMORY = 7,
+  BAD_FRAME_RATE = 8,
 };
 
 // The largest side a phone picture may have, and what a 16-bit box field can hold anyway.
@@ -36,6 +37,7 @@ int OpenFailureMessage(platform::MediaOpenResult result) {
     case platform::MediaOpenResult::NotMedia: return NOT_MEDIA;
     case platform::MediaOpenResult::NoVideo: return NO_VIDEO;
     case platform::MediaOpenResult::NoDecoder: return NO_DECODER;
+    case platform::MediaOpenResult::BadFrameRate: return BAD_FRAME_RATE;
     case platform::MediaOpenResult::Opened: break;
   }
   return 0;
@@ -56,6 +58,7 @@ void PhoneVideoConverter::ErrorMsg(int code, const std::string& path) {
                                           {DAMAGED, "動画ファイルが壊れているため変換できません。"},
                                           {CANNOT_ENCODE, "この大きさの動画には変換できません。"},
                                           {NO_MEMORY, "メモリが足りないため変換できません。"},
+                                          {BAD_FRAME_RATE, "フレームレートが1～120fpsの範囲外のため変換できません。"},
                                       },
                                       code);
   platform::CurrentUi().ShowMessage(text + "[" + path + "]", platform::MessageStyle::Ok);

@@ -1,12 +1,12 @@
 #include "frameweaver/project/PackData.h"
 
-#include <cstring>
+#include <algorithm>
 
-#include "common/ByteReader.h"
 #include "common/ByteWriter.h"
 #include "common/ClassMessage.h"
 #include "common/FileUtil.h"
 #include "common/PathUtil.h"
+#include "frameweaver/project/PackTable.h"
 
 CPackData::CPackData(std::span<const uint8_t> archive) : bytes_(archive.begin(), archive.end()) {}
 
@@ -44,37 +44,17 @@ void CPackData::Pack() {
 
 bool CPackData::Unpack(std::string& problem) {
   entries_.clear();
-  ByteReader in(bytes_);
-  uint32_t count = in.LE32();
-  if (!in.Ok()) {
-    problem = "アーカイブが空です。";
-    return false;
-  }
-  if (count > MAX_ENTRIES) {
-    problem = "アーカイブのファイル数(" + std::to_string(count) + ")が256を超えています。";
-    return false;
-  }
-  std::vector<Entry> entries(count);
-  for (Entry& entry : entries) {
-    auto field = in.Bytes(NAME_FIELD);
-    if (!in.Ok()) break;
-    const char* text = reinterpret_cast<const char*>(field.data());
-    size_t length = ::strnlen(text, NAME_FIELD);
-    if (length == NAME_FIELD) {
-      problem = "アーカイブのファイル名が終わっていません。";
-      return false;
-    }
-    entry.name.assign(text, length);
-  }
-  for (Entry& entry : entries) {
-    uint32_t size = in.LE32();
-    auto data = in.Bytes(size);
-    if (!in.Ok()) break;
-    entry.data.assign(data.begin(), data.end());
-  }
-  if (!in.Ok()) {
-    problem = "アーカイブのデータがファイルの終わりを超えています。";
-    return false;
+  std::vector<PackEntryPlace> table;
+  auto read = [this](uint64_t offset, std::span<uint8_t> out) {
+    if (offset > bytes_.size() || out.size() > bytes_.size() - offset) return false;
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+    return true;
+  };
+  if (!ReadPackTable(bytes_.size(), read, table, problem)) return false;
+  std::vector<Entry> entries;
+  for (const PackEntryPlace& place : table) {
+    auto from = bytes_.begin() + static_cast<std::ptrdiff_t>(place.offset);
+    entries.push_back({place.name, std::vector<uint8_t>(from, from + place.size)});
   }
   entries_ = std::move(entries);
   return true;
@@ -82,10 +62,8 @@ bool CPackData::Unpack(std::string& problem) {
 
 bool CPackData::ExtractAll(const std::string& folder, std::string& problem) const {
   for (const Entry& entry : entries_) {
-    if (!IsPlainFileName(entry.name)) {
-      problem = "アーカイブに使えないファイル名があります。[" + entry.name + "]";
-      return false;
-    }
+    problem = PackEntryNameProblem(folder, entry.name);
+    if (!problem.empty()) return false;
   }
   for (const Entry& entry : entries_) {
     std::string path = JoinPath(folder, entry.name);

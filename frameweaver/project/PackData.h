@@ -29,8 +29,8 @@ class CPackData {
   // Reads the entries back from the bytes. A damaged archive (more than 256 files, a name
   // without its end, sizes past the end) is refused: false, problem says why, no entries.
   bool Unpack(std::string& problem);
-  // Writes every entry to folder/name, replacing files of that name. A name that would leave
-  // the folder (a separator, "..", empty) refuses the whole archive before anything is
+  // Writes every entry to folder/name, replacing files of that name. A name that cannot be
+  // written there (PackEntryNameProblem) refuses the whole archive before anything is
   // written. False, with problem set, when something could not be written.
   bool ExtractAll(const std::string& folder, std::string& problem) const;
 

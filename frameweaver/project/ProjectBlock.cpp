@@ -66,6 +66,15 @@ std::string SceneProblem(const SceneData& scene, int index) {
   if (!IsValidEffect(scene.effect)) return which + "切り替え効果の番号が範囲外です。";
   if (!IsValidBasePoint(scene.base_point)) return which + "基点の番号が範囲外です。";
   if (!IsValidFitMode(scene.fit_mode)) return which + "調整の番号が範囲外です。";
+  // The editor cuts times above the limit but sets no lower one, so only the upper is held.
+  if (scene.duration_ms > MAX_DURATION_MS) return which + "表示時間が30000ミリ秒を超えています。";
+  if (scene.effect_ms > MAX_DURATION_MS) return which + "切り替え時間が30000ミリ秒を超えています。";
+  for (int32_t offset : {scene.image_x, scene.image_y, scene.text_x, scene.text_y}) {
+    if (offset != LimitedSceneOffset(offset)) {
+      return which + "位置が範囲外です(" + std::to_string(-MAX_SCENE_OFFSET) + "～" +
+             std::to_string(MAX_SCENE_OFFSET) + ")。";
+    }
+  }
   return {};
 }
 

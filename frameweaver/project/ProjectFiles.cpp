@@ -6,8 +6,11 @@
 #include "common/ByteWriter.h"
 #include "common/FileUtil.h"
 #include "common/FixedText.h"
+#include "common/GeneralError.h"
 #include "common/PathUtil.h"
 #include "frameweaver/project/PackData.h"
+#include "frameweaver/project/PackExtraction.h"
+#include "frameweaver/project/PackTable.h"
 #include "frameweaver/project/ProjectBlock.h"
 #include "platform/ui/Ui.h"
 
@@ -129,19 +132,35 @@ bool LoadPackedProject(const std::string& path, const std::string& programFolder
 
 namespace {
 
-// A packed file read and checked: its project (bare names) and its archive bytes.
+// A packed file's head read and checked: its project (bare names) and where its archive
+// lies. The archive itself stays in the file.
 struct PackedFile {
-  std::vector<uint8_t> bytes;
   std::unique_ptr<ProjectData> project = std::make_unique<ProjectData>();
-  std::span<const uint8_t> archive;
+  uint64_t archiveOffset = 0;
+  uint64_t archiveLength = 0;
 };
 
 bool ReadPackedFile(const std::string& path, PackedFile& packed) {
-  if (!ReadWholeFile(path, packed.bytes)) return false;
-  ByteReader in(packed.bytes);
-  uint32_t blockLength = in.LE32();
-  auto block = in.Bytes(blockLength);
-  if (!in.Ok()) {
+  auto fileSize = RegularFileSize(path);
+  if (!fileSize) {
+    ShowMessage(path);
+    ShowGeneralError(GENE_CANNOT_OPEN);
+    return false;
+  }
+  uint8_t lengthField[4];
+  std::vector<uint8_t> block;
+  uint32_t blockLength = 0;
+  bool inside = ReadFileRange(path, 0, lengthField);
+  if (inside) {
+    blockLength = ByteReader(lengthField).LE32();
+    // No project block is longer than one of 256 scenes.
+    inside = blockLength <= ProjectBlockSize(MAX_SCENES) && blockLength <= *fileSize - 4;
+  }
+  if (inside) {
+    block.resize(blockLength);
+    inside = ReadFileRange(path, 4, block);
+  }
+  if (!inside) {
     ShowDamaged(path, "プロジェクト部の長さがファイルを超えています。");
     return false;
   }
@@ -154,7 +173,8 @@ bool ReadPackedFile(const std::string& path, PackedFile& packed) {
     ShowDamaged(path, "シーンのファイル名にフォルダが含まれています。");
     return false;
   }
-  packed.archive = in.Bytes(in.Remaining());
+  packed.archiveOffset = 4 + uint64_t{blockLength};
+  packed.archiveLength = *fileSize - packed.archiveOffset;
   return true;
 }
 
@@ -182,13 +202,24 @@ bool UnpackProject(const std::string& path, const std::string& givenFolder, Proj
       return false;
     }
   }
-  CPackData pack(packed.archive);
+  // The whole archive is checked before the folder is made or anything is written.
+  std::vector<PackEntryPlace> table;
   std::string problem;
-  if (!pack.Unpack(problem)) {
+  auto read = [&path, &packed](uint64_t offset, std::span<uint8_t> out) {
+    return offset <= packed.archiveLength && out.size() <= packed.archiveLength - offset &&
+           ReadFileRange(path, packed.archiveOffset + offset, out);
+  };
+  if (!ReadPackTable(packed.archiveLength, read, table, problem)) {
     ShowDamaged(path, problem);
     return false;
   }
-  if (!pack.ExtractAll(folder, problem)) {
+  for (const PackEntryPlace& entry : table) {
+    if (problem = PackEntryNameProblem(folder, entry.name); !problem.empty()) {
+      ShowMessage(problem);
+      return false;
+    }
+  }
+  if (!ExtractPackedEntries(path, packed.archiveOffset, table, folder, problem)) {
     ShowMessage(problem);
     return false;
   }

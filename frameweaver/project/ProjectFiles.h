@@ -17,9 +17,10 @@ bool SavePackedProject(const std::string& path, const ProjectData& project);
 // Asks for the folder to unpack into (starting in the program folder), then UnpackProject.
 bool LoadPackedProject(const std::string& path, const std::string& programFolder, ProjectData& project);
 
-// Extracts the pictures and sounds into folder and loads the project with its scenes
-// pointing there by full paths (a relative folder is taken from the current folder). Nothing
-// is extracted from a damaged file.
+// Extracts the pictures and sounds into folder (made when missing) and loads the project
+// with its scenes pointing there by full paths (a relative folder is taken from the current
+// folder). The whole file is checked first: a damaged or refused one makes no folder and
+// writes nothing. The archive is read one entry at a time.
 bool UnpackProject(const std::string& path, const std::string& folder, ProjectData& project);
 
 // The project of a packed file as it is stored (bare file names), without extracting.

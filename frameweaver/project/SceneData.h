@@ -7,6 +7,14 @@
 
 constexpr int MAX_SCENES = 256;
 constexpr int MAX_DURATION_MS = 30000;
+// How far a picture or caption may sit from its base point, in stage pixels: far beyond any
+// stage, and small enough that positions in twips (x 20) and the sums of the transitions stay
+// inside 32 bits.
+constexpr int32_t MAX_SCENE_OFFSET = 100000;
+
+inline int32_t LimitedSceneOffset(int32_t pixels) {
+  return pixels < -MAX_SCENE_OFFSET ? -MAX_SCENE_OFFSET : pixels > MAX_SCENE_OFFSET ? MAX_SCENE_OFFSET : pixels;
+}
 
 struct SceneData {
   char name[64];             // shown in the scene list

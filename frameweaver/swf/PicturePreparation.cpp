@@ -10,6 +10,7 @@
 #include "common/FileUtil.h"
 #include "common/GeneralError.h"
 #include "common/PathUtil.h"
+#include "frameweaver/project/SceneData.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -134,6 +135,8 @@ std::optional<platform::ImageSize> GetImageSize(const std::string& path) {
 
 PicturePosition AnchorPicture(int32_t basePoint, int32_t stageWidth, int32_t stageHeight, int32_t width,
                               int32_t height, int32_t imageX, int32_t imageY) {
+  imageX = LimitedSceneOffset(imageX);
+  imageY = LimitedSceneOffset(imageY);
   PicturePosition at;
   switch (basePoint) {
     case 1: case 2: case 3: at.x = imageX; break;

@@ -67,7 +67,8 @@ struct PicturePosition {
 
 // The picture's top-left corner on the stage in pixels. basePoint 1, 2, 3 anchor to the
 // left, 0, 4, 5 to the centre, 6, 7, 8 to the right; 1, 4, 6 to the top, 0, 2, 7 to the
-// middle, 3, 5, 8 to the bottom; an unknown code anchors like 0. The offsets are added.
+// middle, 3, 5, 8 to the bottom; an unknown code anchors like 0. The offsets are added,
+// each first limited to +-MAX_SCENE_OFFSET.
 PicturePosition AnchorPicture(int32_t basePoint, int32_t stageWidth, int32_t stageHeight, int32_t width,
                               int32_t height, int32_t imageX, int32_t imageY);
 

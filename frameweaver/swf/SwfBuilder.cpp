@@ -160,8 +160,8 @@ void CSwfBuilder::EndMovie() {
 }
 
 bool CSwfBuilder::SaveToFile(const std::string& path) const {
-  // FileLength is 32 bits: a longer movie could not be read back.
-  if (length_ > std::numeric_limits<uint32_t>::max()) {
+  // FileLength is 32 bits and FrameCount 16 bits: a longer movie could not be read back.
+  if (length_ > std::numeric_limits<uint32_t>::max() || frame_count_ > MAX_SWF_FRAMES) {
     ShowGeneralError(GENE_DATA_TOO_LARGE);
     return false;
   }

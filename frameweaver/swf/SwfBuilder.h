@@ -11,6 +11,8 @@
 #include "frameweaver/swf/RasterImage.h"
 
 constexpr int32_t SWF_BUFFER_STEP = 0x200000;
+// The header's FrameCount is 16 bits: about 91 minutes at 12 frames per second.
+constexpr int32_t MAX_SWF_FRAMES = 65535;
 
 // Fill style types of the bitmap fills.
 constexpr int32_t FILL_REPEATING_BITMAP = 0x40;
@@ -68,7 +70,8 @@ class CSwfBuilder {
   // The End tag; FileLength and FrameCount filled in.
   void EndMovie();
   // Writes the movie as it stands, replacing any file of that name. False (after the file
-  // message) when it cannot be written.
+  // message) when it cannot be written, or (after the too-large message, writing nothing)
+  // when its length or frame count exceeds what the header can hold.
   bool SaveToFile(const std::string& path) const;
 
   std::span<const uint8_t> Bytes() const { return {buffer_.data(), length_}; }

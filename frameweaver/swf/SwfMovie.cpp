@@ -167,7 +167,7 @@ bool BuildSwfMovie(const ProjectData& project, const std::string& outputPath, bo
     }
     std::string caption = FixedText(scene.text);
     if (!caption.empty()) {
-      builder.PutText(state.counter, caption, scene.text_x, scene.text_y, TEXT_DEPTH, 0, scene.text_color, 1.0);
+      builder.PutText(state.counter, caption, LimitedSceneOffset(scene.text_x), LimitedSceneOffset(scene.text_y), TEXT_DEPTH, 0, scene.text_color, 1.0);
       state.captionShown = true;
     }
     if (state.pendingRemoval > 0) {

@@ -52,6 +52,7 @@ struct BmpLayout {
   uint32_t masks[3] = {0, 0, 0};  // red, green, blue
   std::vector<uint32_t> palette;
   uint64_t pixelOffset = 0;
+  uint64_t stride = 0;  // bytes of a row with its padding
 };
 
 bool ReadLayout(std::span<const uint8_t> file, BmpLayout& layout, std::string* why) {
@@ -86,13 +87,16 @@ bool ReadLayout(std::span<const uint8_t> file, BmpLayout& layout, std::string* w
     return Fail(why, "the BMP header is damaged");
   }
   if (!reader.Ok()) return Fail(why, "the BMP file is too short");
+  // The colour table follows the whole header, however long the header says it is.
   ByteReader paletteReader(file);
-  paletteReader.Skip(14 + uint64_t{headerSize});
+  if (!paletteReader.Skip(14 + uint64_t{headerSize})) return Fail(why, "the BMP header runs past the end of the file");
+  if (layout.pixelOffset > file.size()) return Fail(why, "the BMP picture starts past the end of the file");
   if (layout.height < 0) {
     layout.topDown = true;
     layout.height = -layout.height;
   }
-  if (!image_detail::SizeAllowed(layout.width, layout.height)) return Fail(why, "the BMP picture has no usable size");
+  if (layout.width <= 0 || layout.height <= 0) return Fail(why, "the BMP picture has no usable size");
+  if (!image_detail::SizeAllowed(layout.width, layout.height)) return Fail(why, "the picture is too large");
   bool bitFields = layout.compression == BI_BITFIELDS || layout.compression == BI_ALPHABITFIELDS;
   if (layout.compression != BI_RGB && !bitFields) return Fail(why, "compressed BMP files are not supported");
   switch (layout.bitCount) {
@@ -102,7 +106,7 @@ bool ReadLayout(std::span<const uint8_t> file, BmpLayout& layout, std::string* w
       size_t maxColours = size_t{1} << layout.bitCount;
       size_t count = colourCount == 0 || colourCount > maxColours ? maxColours : colourCount;
       for (size_t i = 0; i < count && paletteReader.Remaining() >= paletteEntry; ++i) {
-        auto entry = paletteReader.Bytes(paletteEntry);
+        std::span<const uint8_t> entry = paletteReader.Bytes(paletteEntry);
         layout.palette.push_back(image_detail::Colorref(entry[2], entry[1], entry[0]));
       }
       if (layout.palette.empty()) return Fail(why, "the BMP file has no colour table");
@@ -119,20 +123,25 @@ bool ReadLayout(std::span<const uint8_t> file, BmpLayout& layout, std::string* w
     default:
       return Fail(why, "this BMP bit depth is not supported");
   }
+  layout.stride = ((static_cast<uint64_t>(layout.width) * static_cast<uint64_t>(layout.bitCount) + 31) / 32) * 4;
+  if (layout.stride * static_cast<uint64_t>(layout.height) > file.size() - layout.pixelOffset) {
+    return Fail(why, "the BMP file is too short for its picture");
+  }
   return true;
 }
 
 }  // namespace
 
+std::optional<ImageSize> ReadBmpSize(std::span<const uint8_t> file) {
+  BmpLayout layout;
+  if (!ReadLayout(file, layout, nullptr)) return std::nullopt;
+  return ImageSize{static_cast<int32_t>(layout.width), static_cast<int32_t>(layout.height)};
+}
+
 std::optional<PixelImage> DecodeBmp(std::span<const uint8_t> file, std::string* why) {
   BmpLayout layout;
   if (!ReadLayout(file, layout, why)) return std::nullopt;
-  uint64_t stride = ((static_cast<uint64_t>(layout.width) * static_cast<uint64_t>(layout.bitCount) + 31) / 32) * 4;
-  uint64_t needed = stride * static_cast<uint64_t>(layout.height);
-  if (layout.pixelOffset > file.size() || needed > file.size() - layout.pixelOffset) {
-    Fail(why, "the BMP file is too short for its picture");
-    return std::nullopt;
-  }
+  const uint64_t stride = layout.stride;
   try {
     PixelImage image;
     image.width = static_cast<int32_t>(layout.width);

@@ -95,6 +95,23 @@ bool ReadFirstImage(GifFileType* gif, int transparent, PixelImage& canvas, std::
 
 }  // namespace
 
+std::optional<ImageSize> ReadGifSize(std::span<const uint8_t> file) {
+  MemoryInput input{file};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&input, ReadFromMemory, &error);
+  GifGuard guard(gif);
+  // The logical screen is the picture's size; a file that leaves it 0 takes its first
+  // image's size, which only decoding finds.
+  if (!gif) return std::nullopt;
+  if (gif->SWidth > 0 && gif->SHeight > 0) {
+    if (!image_detail::SizeAllowed(gif->SWidth, gif->SHeight)) return std::nullopt;
+    return ImageSize{gif->SWidth, gif->SHeight};
+  }
+  auto image = DecodeGif(file);
+  if (!image) return std::nullopt;
+  return ImageSize{image->width, image->height};
+}
+
 std::optional<PixelImage> DecodeGif(std::span<const uint8_t> file, std::string* why) {
   MemoryInput input{file};
   int error = 0;
@@ -102,6 +119,10 @@ std::optional<PixelImage> DecodeGif(std::span<const uint8_t> file, std::string* 
   GifGuard guard(gif);
   if (!gif) {
     Fail(why, GifReason(error));
+    return std::nullopt;
+  }
+  if (!image_detail::SizeAllowed(std::max(gif->SWidth, 1), std::max(gif->SHeight, 1))) {
+    Fail(why, "the picture is too large");
     return std::nullopt;
   }
   try {

@@ -39,25 +39,30 @@ std::optional<PixelImage> DecodeImage(std::span<const uint8_t> file, std::string
 }
 
 std::optional<ImageSize> ReadImageSize(std::span<const uint8_t> file) {
-  ByteReader reader(file);
+  std::optional<ImageSize> size;
   switch (SniffImageFormat(file)) {
     case ImageFormat::Jpeg:
-      return ReadJpegSize(file);
+      size = ReadJpegSize(file);
+      break;
     case ImageFormat::Png: {
+      ByteReader reader(file);
       reader.Skip(16);  // signature, IHDR length and type
-      ImageSize size{static_cast<int32_t>(reader.BE32()), static_cast<int32_t>(reader.BE32())};
-      if (!reader.Ok() || size.width <= 0 || size.height <= 0) return std::nullopt;
-      return size;
+      size = ImageSize{static_cast<int32_t>(reader.BE32()), static_cast<int32_t>(reader.BE32())};
+      if (!reader.Ok()) size.reset();
+      break;
     }
     case ImageFormat::Gif:
+      size = ReadGifSize(file);
+      break;
     case ImageFormat::Bmp:
-      // Both need a look past the first header (the GIF's first image, the BMP's layout).
-      if (auto image = DecodeImage(file)) return ImageSize{image->width, image->height};
-      return std::nullopt;
+      size = ReadBmpSize(file);
+      break;
     case ImageFormat::Unknown:
       break;
   }
-  return std::nullopt;
+  // A picture no decoder here would take has no usable size either.
+  if (!size || !image_detail::SizeAllowed(size->width, size->height)) return std::nullopt;
+  return size;
 }
 
 }  // namespace platform

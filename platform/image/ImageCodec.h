@@ -27,9 +27,10 @@ struct ImageSize {
 
 enum class ImageFormat { Unknown, Jpeg, Png, Gif, Bmp };
 
-// Images larger than this are refused before any pixel memory is taken (a forged header
-// could otherwise ask for gigabytes).
-constexpr int64_t MAX_IMAGE_PIXELS = int64_t{1} << 27;
+// Images larger than this (32 Mi pixels, 8192 x 4096 or a 30-megapixel photo) are refused
+// from their header before any pixel memory is taken: a forged header of a few bytes could
+// otherwise ask for hundreds of megabytes and seconds of work.
+constexpr int64_t MAX_IMAGE_PIXELS = int64_t{1} << 25;
 
 // The format by the file's signature bytes; the name of the file plays no part.
 ImageFormat SniffImageFormat(std::span<const uint8_t> file);
@@ -51,7 +52,7 @@ std::optional<PixelImage> DecodeGif(std::span<const uint8_t> file, std::string* 
 std::optional<PixelImage> DecodeBmp(std::span<const uint8_t> file, std::string* why = nullptr);
 
 // Width and height from the file's header, without decoding the pixels where the format
-// allows it.
+// allows it; nothing for a picture larger than MAX_IMAGE_PIXELS.
 std::optional<ImageSize> ReadImageSize(std::span<const uint8_t> file);
 
 // A baseline JFIF file of the pixels (the high byte of each value is ignored), quality

@@ -28,6 +28,8 @@ constexpr bool LITTLE_ENDIAN_HOST = std::endian::native == std::endian::little;
 }  // namespace platform::image_detail
 
 namespace platform {
-// The JPEG header's size, without decoding the picture.
+// The size each header gives, checked as the decoder checks it, without decoding the picture.
 std::optional<ImageSize> ReadJpegSize(std::span<const uint8_t> file);
+std::optional<ImageSize> ReadBmpSize(std::span<const uint8_t> file);
+std::optional<ImageSize> ReadGifSize(std::span<const uint8_t> file);
 }  // namespace platform

@@ -189,6 +189,10 @@ MediaOpenResult MediaDecoder::Open(const std::string& nativePath) {
   }
   if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) {
     s.info.averageFrameTime = av_rescale(10000000, stream->avg_frame_rate.den, stream->avg_frame_rate.num);
+    // The stated average rate is checked before any picture is decoded; a stream that
+    // states none (a guessed base rate is no statement) is taken by its time stamps.
+    double fps = av_q2d(stream->avg_frame_rate);
+    if (fps < MIN_FRAME_RATE || fps > MAX_FRAME_RATE) return MediaOpenResult::BadFrameRate;
   }
   return MediaOpenResult::Opened;
 }

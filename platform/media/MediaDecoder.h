@@ -22,7 +22,13 @@ enum class MediaOpenResult {
   NotMedia,    // readable, but no container libavformat knows
   NoVideo,     // a media file without a picture stream
   NoDecoder,   // a picture stream no decoder here can read
+  BadFrameRate,  // a picture stream whose frame rate lies outside MIN/MAX_FRAME_RATE
 };
+
+// The frame rates a picture stream may state. A few frames at a rate far below one a second
+// would stretch into hours of converted video; far above, into as many pictures a second.
+constexpr double MIN_FRAME_RATE = 1;
+constexpr double MAX_FRAME_RATE = 120;
 
 struct VideoStreamInfo {
   int width = 0;

@@ -41,6 +41,16 @@ TEST_F(TonesmithSourceTest, An8BitStereo22kHzFileBecomes16BitMono44kHzAtTheSourc
   EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"不明なタグが検出されました。 [LIST]"});
 }
 
+TEST_F(TonesmithSourceTest, TheLowestAndHighestConvertibleRatesAreWorkedOn) {
+  for (uint32_t rate : {1000u, 192000u}) {
+    dir_.Write("in.wav", RiffBuilder().Fmt(1, rate, 16).Chunk("data", std::vector<uint8_t>(4000, 9)).Bytes());
+    auto sound = LoadTonesmithSource(dir_.File("in.wav"));
+    ASSERT_TRUE(sound.has_value()) << rate;
+    EXPECT_EQ(sound->Format().sample_rate, 44100u);
+    EXPECT_NEAR(sound->Frames(), 2000.0 * 44100 / rate, 1) << rate;
+  }
+}
+
 TEST_F(TonesmithSourceTest, SoundsTheEditorCannotWorkOnAreRefused) {
   const std::string refused = "処理できないＷＡＶファイルです。";
   auto badAlign = RiffBuilder().Fmt(1, 44100, 16).Chunk("data", {1, 2, 3, 4}).Bytes();
@@ -54,6 +64,10 @@ TEST_F(TonesmithSourceTest, SoundsTheEditorCannotWorkOnAreRefused) {
       {"24 bits", RiffBuilder().Fmt(1, 44100, 24).Chunk("data", {1, 2, 3}).Bytes(), {refused}},
       {"three channels", RiffBuilder().Fmt(3, 44100, 16).Chunk("data", {1, 2, 3, 4, 5, 6}).Bytes(), {refused}},
       {"rate 0", RiffBuilder().Fmt(1, 0, 16).Chunk("data", {1, 2}).Bytes(), {refused}},
+      // 26 KB at 1 Hz would resample into hundreds of megabytes.
+      {"rate 1 Hz", RiffBuilder().Fmt(1, 1, 16).Chunk("data", std::vector<uint8_t>(26000, 7)).Bytes(), {refused}},
+      {"rate 999 Hz", RiffBuilder().Fmt(1, 999, 16).Chunk("data", {1, 2}).Bytes(), {refused}},
+      {"rate 192001 Hz", RiffBuilder().Fmt(1, 192001, 16).Chunk("data", {1, 2}).Bytes(), {refused}},
       {"block align 0", badAlign, {refused}},
       {"not a WAV file", {'I', 'D', '3', 0}, {"不明なタグが検出されました。 [RIFF]", refused}},
       // Compressed samples in the shape of 16-bit PCM were worked on as noise.

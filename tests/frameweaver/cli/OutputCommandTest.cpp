@@ -11,6 +11,7 @@
 #include "platform/image/ImageCodec.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/RecordingUi.h"
+#include "tests/support/ForgedPictures.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/fwservice/FwServiceProcess.h"
@@ -192,6 +193,17 @@ TEST_F(OutputFromElsewhereTest, MissingPicturesMakeTheOutputFailAndSayHowManyErr
   EXPECT_NE(run.output.find("2 error messages were shown during the output"), std::string::npos) << run.output;
   // The job ran to its end all the same: the movie is there, the scene shown as background.
   EXPECT_EQ(FrameCentres(elsewhere_.File("movie.avi")).size(), 2u);
+}
+
+// A 4-bit BMP whose header claims more bytes than the file has, as a scene picture at its own
+// size: the picture is reported and left out, the movie made all the same.
+TEST_F(OutputFromElsewhereTest, ABmpWhoseHeaderRunsPastItsFileIsReportedNotFollowed) {
+  work_.Write("forged.bmp", testing_support::BmpWithHeaderSize(1000, 502));
+  SaveShow(work_.File("show.fwb"), {work_.File("forged.bmp")});
+  auto run = Cli(elsewhere_, "output " + ShellQuote(NativeOf(work_.File("show.fwb"))) + " movie.swf");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("forged.bmp"), std::string::npos) << run.output;
+  EXPECT_TRUE(elsewhere_.Has("movie.swf"));
 }
 
 }  // namespace

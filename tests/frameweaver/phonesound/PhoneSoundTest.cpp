@@ -133,6 +133,7 @@ TEST_F(PhoneSoundTest, DamagedFilesAreRefusedWithTheirMessage) {
       {"six channels", Riff(withData(fmt(1, 6, 8000))), "This is not pcm data."},
       {"rate 0", Riff(withData(fmt(1, 1, 0))), "This is not pcm data."},
       {"rate 999 Hz", Riff(withData(fmt(1, 1, 999))), "This is not pcm data."},
+      {"rate 192001 Hz", Riff(withData(fmt(1, 1, 192001))), "This is not pcm data."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

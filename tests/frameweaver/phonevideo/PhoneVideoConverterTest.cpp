@@ -85,6 +85,9 @@ TEST_F(ConverterTest, BadInputsAreToldAndLeaveNoFile) {
   ASSERT_TRUE(MakeFrameweaverAvi(folder_.File("whole.avi"), "testsrc=s=64x48", 2));
   std::vector<uint8_t> whole = folder_.Read("whole.avi");
   folder_.Write("cut.avi", std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)));
+  // Three pictures 100 s apart: five minutes of phone video from a few kilobytes.
+  ASSERT_TRUE(testing_support::RunFfmpeg(
+      {"-f", "lavfi", "-i", "testsrc=s=64x48:r=1/100", "-frames:v", "3", "-c:v", "mjpeg", folder_.File("slow.avi")}));
   struct Case {
     const char* name;
     std::string message;
@@ -93,6 +96,7 @@ TEST_F(ConverterTest, BadInputsAreToldAndLeaveNoFile) {
       {"notes.wmv", "動画ファイルではないため変換できません。"},
       {"sound.wmv", "映像が入っていないため変換できません。"},
       {"cut.avi", "動画ファイルが壊れているため変換できません。"},
+      {"slow.avi", "フレームレートが1～120fpsの範囲外のため変換できません。"},
   };
   for (const Case& c : cases) {
     ui_.messages.clear();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
@@ -180,6 +181,14 @@ TEST_F(ProjectFilesTest, HostilePackedFilesAreRefused) {
       {"base point 9", [&](auto& b) { setLE32(b, 4 + 52 + 872, 9); }},
       {"fit mode 3", [&](auto& b) { setLE32(b, 4 + 52 + 876, 3); }},
       {"carrier 4", [&](auto& b) { setLE32(b, 4 + 20, 4); }},
+      {"duration 30001 ms", [&](auto& b) { setLE32(b, 4 + 52 + 64, 30001); }},
+      {"transition 2000000000 ms", [&](auto& b) { setLE32(b, 4 + 52 + 592, 2000000000); }},
+      {"picture x 200000000", [&](auto& b) { setLE32(b, 4 + 52 + 596, 200000000); }},
+      {"caption y -200000000", [&](auto& b) { setLE32(b, 4 + 52 + 864, static_cast<uint32_t>(-200000000)); }},
+      {"second entry of 259 bytes", [&](auto& b) { std::memset(&b[firstName + 260], 'a', 259); }},
+      // Legal on its own, but the temporary suffix of the write takes it past 255 bytes.
+      {"second entry of 250 bytes",
+       [&](auto& b) { setName(b, firstName + 260, std::string(250, 'b').c_str()); }},
       {"empty file", [&](auto& b) { b.clear(); }},
   };
   for (const auto& [label, damage] : cases) {
@@ -199,6 +208,35 @@ TEST_F(ProjectFilesTest, HostilePackedFilesAreRefused) {
     EXPECT_EQ(current->scene_count, 1) << label;
     EXPECT_EQ(FixedText(current->Scene(0).name), "mine") << label;
   }
+}
+
+// A refusal found late in the archive still makes no folder and writes no entry, not even
+// the ones before it; an entry named like a folder that is there is refused the same way.
+TEST_F(ProjectFilesTest, RefusedUnpackMakesNoFolderAndWritesNoEntry) {
+  auto valid = TwoScenePacked();
+  auto lastEntryTooLong = valid;
+  std::memset(&lastEntryTooLong[4 + 1816 + 4 + 2 * 260], 'c', 252);
+
+  TempFolder sandbox;
+  sandbox.Write("long.fwx", lastEntryTooLong);
+  sandbox.Write("valid.fwx", valid);
+  sandbox.Write("taken/one.mp3/inside", {7});
+  auto current = std::make_unique<ProjectData>();
+
+  EXPECT_FALSE(UnpackProject(sandbox.File("long.fwx"), sandbox.File("new/deeper"), *current));
+  EXPECT_FALSE(UnpackProject(sandbox.File("valid.fwx"), sandbox.File("taken"), *current));
+  EXPECT_EQ(sandbox.AllFiles(), (std::vector<std::string>{"long.fwx", "taken/one.mp3/inside", "valid.fwx"}));
+  EXPECT_FALSE(std::filesystem::exists(sandbox.File("new")));
+  ASSERT_EQ(ui_.messages.size(), 2u);
+  EXPECT_NE(ui_.messages[1].text.find("one.mp3"), std::string::npos);
+  EXPECT_EQ(current->scene_count, 0);
+
+  // The same file unpacks whole into a folder that is not there yet.
+  ASSERT_TRUE(UnpackProject(sandbox.File("valid.fwx"), sandbox.File("new/deeper"), *current));
+  EXPECT_EQ(sandbox.Read("new/deeper/one.jpg"), PatternBytes(1000, 1));
+  EXPECT_EQ(sandbox.Read("new/deeper/one.mp3"), PatternBytes(333, 2));
+  EXPECT_EQ(sandbox.Read("new/deeper/two.jpg"), PatternBytes(10, 3));
+  EXPECT_EQ(current->scene_count, 2);
 }
 
 // Random damage of a valid packed file, as a fuzzer would try it: under the sanitizers no

@@ -4,12 +4,14 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 
 #include "common/FixedText.h"
+#include "common/GeneralError.h"
 #include "frameweaver/phonesound/ConvertSceneSound.h"
 #include "frameweaver/swf/SwfBuilder.h"
 #include "platform/image/ImageCodec.h"
@@ -300,6 +302,37 @@ TEST_F(SwfMovieTest, CaptionGoesBeforeTheNextTransitionAndScenesWithoutPictureKe
   // During the scene without a picture, a.jpg stays at depth 1 and the caption is gone.
   EXPECT_EQ(frames[12], (DisplayList{{1, 2}}));
   EXPECT_EQ(frames[0], (DisplayList{{1, 2}, {100, 4}}));
+}
+
+// Offsets typed far beyond any stage stop at the offset limit instead of overflowing twips.
+TEST_F(SwfMovieTest, OffsetsFarOffTheStageStopAtTheLimit) {
+  AddScene(*project_, Picture("a.jpg"), 0, 0, 83);
+  SceneData& scene = project_->Scene(0);
+  scene.image_x = 200000000;
+  scene.image_y = -200000000;
+  SetFixedText(scene.text, "far");
+  scene.text_x = INT32_MAX;
+  scene.text_y = INT32_MIN;
+  Movie movie = Build();
+  std::map<uint16_t, std::pair<int32_t, int32_t>> placed;
+  for (const Tag& tag : movie.tags) {
+    if (tag.code == PLACE2) placed[DepthOf(tag)] = {TranslationOf(tag).x, TranslationOf(tag).y};
+  }
+  const int32_t limit = MAX_SCENE_OFFSET * 20;
+  EXPECT_EQ(placed[1], std::make_pair(limit, -limit));
+  EXPECT_EQ(placed[TEXT_DEPTH], std::make_pair(limit, -limit));
+}
+
+// The header counts frames in 16 bits: a show longer than that is refused, not written with
+// a count that wrapped.
+TEST_F(SwfMovieTest, AShowOfMoreFramesThanTheHeaderCountsIsNotWritten) {
+  for (int i = 0; i < 182; ++i) AddScene(*project_, "", 0, 0, MAX_DURATION_MS);  // 182 x 361 frames
+  EXPECT_FALSE(BuildSwfMovie(*project_, dir_.File("out.swf"), false, dir_.Path(), settings_));
+  EXPECT_FALSE(dir_.Has("out.swf"));
+  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{GeneralErrorText(GENE_DATA_TOO_LARGE)});
+  project_->scene_count = 181;  // 65341 frames and the credit's 6
+  EXPECT_TRUE(BuildSwfMovie(*project_, dir_.File("out.swf"), false, dir_.Path(), settings_));
+  EXPECT_EQ(ParseMovie(dir_.Read("out.swf")).frameCount, 181 * 361 + 6);
 }
 
 TEST_F(SwfMovieTest, FiveScenesEndWithTheCreditFourDoNot) {

@@ -8,6 +8,7 @@
 
 #include "tests/platform/image/ExternalTool.h"
 #include "tests/support/CmykJpeg.h"
+#include "tests/support/ForgedPictures.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -235,6 +236,63 @@ TEST(ImageCodecTest, DamagedFilesGiveNothingAndAReason) {
   auto size = platform::ReadImageSize(jpeg);
   ASSERT_TRUE(size);
   EXPECT_EQ(size->width, 64);
+}
+
+// A colour table or pixels that a header places past the end of the file are never read.
+TEST(ImageCodecTest, BmpHeadersThatRunPastTheFileAreRefused) {
+  for (auto [headerSize, fileSize] : {std::pair<uint32_t, size_t>{1000, 502}, {1024, 1030}, {40, 300}}) {
+    std::string why;
+    auto bytes = testing_support::BmpWithHeaderSize(headerSize, fileSize);
+    EXPECT_FALSE(platform::DecodeImage(bytes, &why)) << headerSize << " in " << fileSize;
+    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(platform::ReadImageSize(bytes));
+  }
+  auto sane = platform::DecodeImage(testing_support::BmpWithHeaderSize(40, 502));
+  ASSERT_TRUE(sane);
+  EXPECT_EQ(sane->pixels, std::vector<uint32_t>(400, 0x111111));
+}
+
+// A header of a few dozen bytes that asks for more pixels than the limit is refused before
+// any pixel memory is taken, by the decoder and by the size reader alike; one within the
+// limit has its size read from the header alone.
+TEST(ImageCodecTest, PicturesOverTheLimitAreRefusedFromTheirHeader) {
+  auto jpegOfSize = [](uint16_t width, uint16_t height) {
+    auto jpeg = *platform::EncodeJpeg(std::vector<uint32_t>(64, 0), 8, 8, 90);
+    for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
+      if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {  // SOF0: length, precision, height, width
+        jpeg[i + 5] = uint8_t(height >> 8), jpeg[i + 6] = uint8_t(height);
+        jpeg[i + 7] = uint8_t(width >> 8), jpeg[i + 8] = uint8_t(width);
+        break;
+      }
+    }
+    return jpeg;
+  };
+  const uint16_t over = 4096 + 1;  // 8192 x 4097 is one row more than the limit
+  ASSERT_GT(int64_t{8192} * over, platform::MAX_IMAGE_PIXELS);
+  const std::pair<const char*, std::vector<uint8_t>> tooLarge[] = {
+      {"GIF", testing_support::GifOfSize(8192, over)},
+      {"GIF of 65535 x 65535", testing_support::GifOfSize(65535, 65535)},
+      {"PNG", testing_support::PngOfSize(8192, over)},
+      {"PNG of 100000 x 100000", testing_support::PngOfSize(100000, 100000)},
+      {"BMP", testing_support::BmpOfSize(8192, over)},
+      {"top-down BMP", testing_support::BmpOfSize(8192, -over)},
+      {"JPEG", jpegOfSize(8192, over)},
+  };
+  for (const auto& [label, bytes] : tooLarge) {
+    std::string why;
+    EXPECT_FALSE(platform::DecodeImage(bytes, &why)) << label;
+    EXPECT_NE(why.find("large"), std::string::npos) << label << ": " << why;
+    EXPECT_FALSE(platform::ReadImageSize(bytes)) << label;
+  }
+  auto bmp = testing_support::BmpOfSize(300, 200);
+  bmp.resize(bmp.size() + 900 * 200);  // its rows, which a BMP must hold to have a size
+  for (const auto& bytes : {testing_support::GifOfSize(300, 200), testing_support::PngOfSize(300, 200), bmp,
+                            jpegOfSize(300, 200)}) {
+    auto size = platform::ReadImageSize(bytes);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 300);
+    EXPECT_EQ(size->height, 200);
+  }
 }
 
 TEST(ImageCodecTest, RandomlyDamagedFilesAreReadSafely) {

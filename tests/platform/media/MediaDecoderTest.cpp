@@ -135,6 +135,25 @@ TEST(MediaDecoderTest, FilesThatAreNoVideoAreTold) {
   }
 }
 
+// A few pictures at a rate far below one a second would be hours of video, far above 120 as
+// many pictures a second: both are refused before a picture is decoded; the bounds are taken.
+TEST(MediaDecoderTest, FrameRatesOutsideOneTo120AreRefusedOnOpening) {
+  TempFolder folder;
+  const std::pair<const char*, MediaOpenResult> cases[] = {
+      {"1/10", MediaOpenResult::BadFrameRate},
+      {"125", MediaOpenResult::BadFrameRate},
+      {"1", MediaOpenResult::Opened},
+      {"120", MediaOpenResult::Opened},
+  };
+  for (const auto& [rate, expected] : cases) {
+    std::string avi = folder.File("rate.avi");
+    ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", std::string("testsrc=s=32x24:r=") + rate, "-frames:v", "3", "-c:v",
+                           "mjpeg", avi}));
+    MediaDecoder decoder;
+    EXPECT_EQ(decoder.Open(avi), expected) << rate;
+  }
+}
+
 // An AVI cut inside a picture and one cut between two pictures (the index at the end is
 // lost either way), and a WMV cut inside a picture: all end as damaged, never as a clean end.
 TEST(MediaDecoderTest, ACutShortFileEndsDamaged) {
