@@ -67,7 +67,7 @@ std::vector<pid_t> ProcessesMentioning(const std::string& text, pid_t parent = 0
 }
 
 // Waits until the condition holds; false when it never did.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit = 120s) {
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 120s) {
   auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     if (condition()) return true;
@@ -204,9 +204,9 @@ TEST_F(OutputInterruptTest, KilledOutrightTheToolDiesAndTheNextRunCleansUpAndSuc
     std::optional<pid_t> tool = WaitUntilIn(kill.step, cli);
     ASSERT_EQ(::kill(cli, SIGKILL), 0);
     WaitForEnd(cli);
+    // Far sooner than reelpress could finish its work (seconds) on its own.
     if (tool) {
-      EXPECT_TRUE(WaitFor([&] { return !Reelpress(0).has_value(); }, 10s))
-          << when << ": reelpress runs on";
+      EXPECT_TRUE(WaitFor([&] { return !Reelpress(0).has_value(); }, 1s)) << when << ": reelpress runs on";
     }
 
     int status = WaitForEnd(Start(kill.output));
