@@ -1,7 +1,7 @@
 // frameweaver-cli output ended from outside at its different steps. Killed outright, it
 // leaves work files that the next output removes before it runs, and its tool dies with it;
-// asked to end by SIGINT, SIGTERM or SIGHUP, it stops its tool and removes its work files and
-// half-made results itself, then ends by that signal.
+// asked to end by SIGINT, SIGTERM or SIGHUP, it stops its tool or its exchange with the
+// service, removes its work files and half-made results itself, then ends by that signal.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,8 +21,10 @@
 #include <thread>
 
 #include "common/FixedText.h"
+#include "frameweaver/server/ServerProtocol.h"
 #include "frameweaver/project/ProjectFiles.h"
 #include "platform/image/ImageCodec.h"
+#include "tests/platform/http/LoopbackServer.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
 
@@ -95,6 +97,7 @@ class OutputInterruptTest : public ::testing::Test {
     project->stage_width = 240;
     project->stage_height = 320;
     // Long enough that each step can be caught while it runs.
+    project->server_convertible = 1;
     for (int32_t effect : {0, 3, 12}) {
       SceneData& scene = project->Scene(project->scene_count++);
       SetSceneDefaults(scene);
@@ -103,13 +106,17 @@ class OutputInterruptTest : public ::testing::Test {
       scene.duration_ms = 10000;
     }
     ASSERT_TRUE(SaveLocalProject(dir_.File("show.fwb"), *project));
+    // One short scene, when the step to catch comes after the frames.
+    project->scene_count = 1;
+    project->Scene(0).duration_ms = 1000;
+    ASSERT_TRUE(SaveLocalProject(dir_.File("short.fwb"), *project));
     std::filesystem::create_symlink(REELPRESS, NativeOf(program_.File("reelpress")));
   }
 
   // Starts the output in the program folder, its output thrown away; its process id.
-  pid_t Start(const std::string& out) {
-    std::vector<std::string> words = {FRAMEWEAVER_CLI, "output", NativeOf(dir_.File("show.fwb")),
-                                      NativeOf(dir_.File(out)), "--server-conversion", "off"};
+  pid_t Start(const std::string& out, const char* serverConversion = "off", const char* project = "show.fwb") {
+    std::vector<std::string> words = {FRAMEWEAVER_CLI, "output", NativeOf(dir_.File(project)),
+                                      NativeOf(dir_.File(out)), "--server-conversion", serverConversion};
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -165,7 +172,7 @@ class OutputInterruptTest : public ::testing::Test {
   // Nothing of the output remains but the project, its picture and what is listed; the
   // temp folder holds no file and no process works on the folders.
   void ExpectOnlyLeft(const std::vector<std::string>& results, const std::string& when) {
-    std::vector<std::string> expected = {"p.jpg", "show.fwb"};
+    std::vector<std::string> expected = {"p.jpg", "short.fwb", "show.fwb"};
     expected.insert(expected.end(), results.begin(), results.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(dir_.AllFiles(), expected) << when;
@@ -232,6 +239,30 @@ TEST_F(OutputInterruptTest, AskedToEndItStopsItsToolAndLeavesNothing) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ask.signal) << when << ": status " << status;
     ExpectOnlyLeft({}, when);
   }
+}
+
+// The service takes the AVI and then keeps the client waiting, far past the signal.
+TEST_F(OutputInterruptTest, ASignalStopsAServerConversionThatIsWaitedFor) {
+  testing_support::LoopbackServer service;
+  std::atomic<bool> received{false}, release{false};
+  service.PostBody(CONVERT_PATH, [&](const httplib::Request&, const std::string&, httplib::Response& response) {
+    received = true;
+    WaitFor([&] { return release.load(); });
+    response.set_content("", "text/plain");
+  });
+  service.Start();
+  program_.WriteText("service.conf", "service = " + service.Base() + "\ndelete = " + service.Base() + "\n");
+
+  pid_t cli = Start("movie.3gp", "on", "short.fwb");
+  ASSERT_TRUE(WaitFor([&] { return received.load(); })) << "the conversion never reached the service";
+  auto asked = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(cli, SIGTERM), 0);
+  int status = WaitForEnd(cli);
+  release = true;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  // Its read time-out is minutes.
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 30s);
+  ExpectOnlyLeft({}, "server conversion");
 }
 
 }  // namespace
