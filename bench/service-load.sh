@@ -3,9 +3,10 @@
 # (compared byte for byte) and delete ROUNDS files of 5 MB, while 8 slow clients trickle their
 # request bodies a byte at a time and one client keeps asking a 50 KB file for 2000 ranges.
 # Prints the uploads per second, the largest ranges answer, what the tricklers were answered
-# and the service's peak resident memory (VmHWM). Exits 1 when an upload went unanswered or a
-# file did not come back whole. `BUILD=DIR` picks the build, `ROUNDS=N` the rounds per
-# uploader (5), `UPLOADERS=N` their number (8).
+# and the service's peak resident memory (VmHWM). Exits 1 when an upload went unanswered, a
+# file did not come back whole, a ranges answer was larger than its file or the peak memory
+# passed its bound. `BUILD=DIR` picks the build, `ROUNDS=N` the rounds per uploader (5),
+# `UPLOADERS=N` their number (8), `BOUND_MIB=N` the memory bound (128 MiB).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/lib.sh"
@@ -13,6 +14,7 @@ build=${BUILD:-$root/build}
 rounds=${ROUNDS:-5}
 uploaders=${UPLOADERS:-8}
 tricklers=8
+bound_kib=$((${BOUND_MIB:-128} * 1024))
 upload_path=/work/get_file.php
 
 bench_build "$build" fwservice
@@ -91,7 +93,11 @@ uploader() {
   done > "$work/result_$u"
 }
 
-for ((t = 0; t < tricklers; ++t)); do trickle "$work/trickle_$t" & done
+trickler_pids=()
+for ((t = 0; t < tricklers; ++t)); do
+  trickle "$work/trickle_$t" &
+  trickler_pids+=($!)
+done
 ask_ranges &
 ranges_pid=$!
 sleep 1  # the tricklers hold their connections before the uploads begin
@@ -107,7 +113,7 @@ end=$(now)
 touch "$work/done"
 wait "$ranges_pid"
 peak_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$service_pid/status")
-wait
+wait "${trickler_pids[@]}"
 
 whole=$(cat "$work"/result_* | grep -c '^whole$' || true)
 total=$((uploaders * rounds))
@@ -117,5 +123,5 @@ printf 'uploads per second:                   %.2f (%d uploaders, %.1f s)\n' \
   "$(echo "$whole / $seconds" | bc -l)" "$uploaders" "$seconds"
 printf 'largest answer to 2000 ranges:        %s bytes (file 50000 bytes)\n' "$(cat "$work/ranges_largest")"
 printf 'tricklers answered:                   %s\n' "$(cat "$work"/trickle_* | sort | uniq -c | xargs)"
-printf 'fwservice peak resident memory:       %d KiB\n' "$peak_kib"
-((whole == total))
+printf 'fwservice peak resident memory:       %d KiB (bound %d KiB)\n' "$peak_kib" "$bound_kib"
+((whole == total && $(cat "$work/ranges_largest") <= 50000 && peak_kib < bound_kib))
