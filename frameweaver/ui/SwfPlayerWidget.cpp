@@ -103,6 +103,7 @@ void SwfPlayerWidget::AdvanceTo(int32_t frame) {
 
 void SwfPlayerWidget::StartSoundsOf(int32_t frame) {
   const SwfTimeline& timeline = player_->Timeline();
+  if (frame < 0 || frame >= timeline.FrameCount()) return;  // a show without scenes has no frame
   for (const SwfStartSound& start : timeline.Frame(frame).sounds) {
     auto ref = timeline.Lookup(start.soundId, frame);
     const auto* sound = ref ? std::get_if<SwfSound>(ref->character) : nullptr;

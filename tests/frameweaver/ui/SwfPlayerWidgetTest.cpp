@@ -123,6 +123,24 @@ TEST_F(SwfPlayerWidgetTest, AutomationCalls) {
   EXPECT_GT(shot.pixelColor(10, 60).green(), 245);
 }
 
+// The window previews a project without scenes at its first start: a movie with no frame.
+TEST_F(SwfPlayerWidgetTest, MovieWithoutFramesLoadsAndStaysStill) {
+  ProjectData project;
+  project.stage_width = STAGE_W;
+  project.stage_height = STAGE_H;
+  std::string movie = folder_.File("empty.swf");
+  FrameweaverSettings settings = DefaultFrameweaverSettings();
+  ASSERT_TRUE(BuildSwfMovie(project, movie, false, folder_.Path(), settings));
+  SwfPlayerWidget widget(nullptr, audio_);
+  widget.resize(320, 240);
+  widget.Movie(movie);
+  EXPECT_EQ(widget.TotalFrames(), 0);
+  EXPECT_FALSE(widget.IsPlaying());
+  widget.GotoFrame(3);
+  EXPECT_EQ(widget.FrameNum(), 0);
+  EXPECT_FALSE(widget.grab().isNull());
+}
+
 // The sound of the third scene starts when the widget reaches its first frame and is heard
 // within the first frame's time on the device's clock; StopPlay silences it.
 TEST_F(SwfPlayerWidgetTest, SoundStartsWithinOneFrameOfItsStartFrame) {
