@@ -1,5 +1,6 @@
 #pragma once
-// The main window's server steps, run on its own thread when the output job hands over:
+// The main window's server steps, run on a thread beside the window's when the output job
+// hands over:
 //
 //   UM_UPLOAD             -> ServerStep::Upload      the upload file, shown as a QR code
 //   UM_SERVER_3GP_UPLOAD  -> ServerStep::Upload3gp   the AVI converted on the server, shown

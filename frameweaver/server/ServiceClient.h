@@ -14,9 +14,9 @@ class ServerStepWindow {
  public:
   virtual ~ServerStepWindow() = default;
   // The QR dialog with the download address and the size in bytes; returns when the user
-  // has closed it.
+  // has closed it. Called on the exchange's thread, which need not be the window's.
   virtual void ShowQrDialog(const std::string& address, uint32_t size) = 0;
-  // Posts UM_OUTPUT_DONE to the main window.
+  // Posts UM_OUTPUT_DONE to the main window (from any thread).
   virtual void PostOutputDone() = 0;
 };
 

@@ -5,17 +5,20 @@
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "common/FileUtil.h"
 #include "common/PathUtil.h"
@@ -374,7 +377,10 @@ void CFrameweaverDlg::OnScrolled(int action) {
 }
 
 void CFrameweaverDlg::ShowTitle() {
-  platform::CurrentUi().SetTitle(MainWindowTitle(project_->stage_width, project_->stage_height));
+  std::string title = MainWindowTitle(project_->stage_width, project_->stage_height);
+  // Set here as well: while the window is being made, the Ui does not know it yet.
+  setWindowTitle(platform::ToQString(title));
+  platform::CurrentUi().SetTitle(title);
 }
 
 void CFrameweaverDlg::FitPreview() {
@@ -627,8 +633,16 @@ void CFrameweaverDlg::SetServerPath(const std::string& path) {
 }
 
 void CFrameweaverDlg::ShowQrDialog(const std::string& address, uint32_t size) {
-  CQrDialog dialog(address, size, this);
-  dialog.exec();
+  // The exchange runs beside the window thread and waits here until the dialog is closed.
+  auto show = [&] {
+    CQrDialog dialog(address, size, this);
+    dialog.exec();
+  };
+  if (QThread::currentThread() == thread()) {
+    show();
+  } else {
+    QMetaObject::invokeMethod(this, show, Qt::BlockingQueuedConnection);
+  }
 }
 
 void CFrameweaverDlg::PostOutputDone() { PostMessage(UM_OUTPUT_DONE); }
@@ -638,7 +652,11 @@ void CFrameweaverDlg::customEvent(QEvent* event) {
     ShowBuiltPreview(static_cast<PreviewReadyEvent*>(event)->Generation());
   } else if (event->type() == WindowMessageEvent::TYPE) {
     auto* posted = static_cast<WindowMessageEvent*>(event);
-    HandleMessage(posted->Message(), posted->Source());
+    if (serverStepRunning_) {
+      deferredMessages_.emplace_back(posted->Message(), posted->Source());
+    } else {
+      HandleMessage(posted->Message(), posted->Source());
+    }
   } else {
     QDialog::customEvent(event);
   }
@@ -684,11 +702,23 @@ void CFrameweaverDlg::RunServerMessage(uint32_t message) {
   job.stage_width = project_->stage_width;
   job.stage_height = project_->stage_height;
   job.portrait = project_->portrait;
-  RunServerStep(*step, job, programFolder_, *this);
+  // The exchange waits on the network on a thread of its own. Meanwhile this thread keeps
+  // the window painted and its title current, but takes no input and holds back the window
+  // messages, so the step stays modal and in order as if the thread itself were waiting.
+  serverStepRunning_ = true;
+  QEventLoop waiting;
+  std::thread exchange([&] {
+    RunServerStep(*step, job, programFolder_, *this);
+    QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  waiting.exec(QEventLoop::ExcludeUserInputEvents);
+  exchange.join();
+  serverStepRunning_ = false;
+  for (auto& [deferred, source] : std::exchange(deferredMessages_, {})) PostWindowMessage(this, deferred, source);
 }
 
 void CFrameweaverDlg::done(int result) {
-  if (busy_) {
+  if (busy_ || serverStepRunning_) {
     FrameweaverErrorMsg(FW_MSG_BUSY);
     return;
   }

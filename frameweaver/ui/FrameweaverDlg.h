@@ -5,6 +5,7 @@
 // output and upload run as the output job, whose posted messages arrive as Qt events.
 
 #include <QDialog>
+#include <QPointer>
 
 #include <array>
 #include <atomic>
@@ -13,6 +14,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/SettingsFile.h"
 #include "frameweaver/output/OutputJob.h"
@@ -51,6 +54,8 @@ class CFrameweaverDlg final : public QDialog,
   const ProjectData& Project() const { return *project_; }
   SceneListEditor& Editor() { return *editor_; }
   bool Busy() const { return busy_; }
+  // Whether a server step (upload, server conversion, download) is under way.
+  bool ServerStepRunning() const { return serverStepRunning_; }
   bool PreviewStopped() const { return previewStopped_; }
   // The generation of the movie the preview shows; grows with each rebuilt preview.
   uint64_t ShownPreview() const { return shownPreview_; }
@@ -59,7 +64,8 @@ class CFrameweaverDlg final : public QDialog,
   SwfPlayerWidget& Player() { return *player_; }
   const std::string& ProgramFolder() const { return programFolder_; }
 
-  // Closing is refused while the output job runs: the job reads the window's settings.
+  // Closing is refused while the output job or a server step runs: both read the window's
+  // settings.
   void done(int result) override;
 
  protected:
@@ -123,6 +129,9 @@ class CFrameweaverDlg final : public QDialog,
   std::atomic<bool> busy_{false};
   std::atomic<bool> cancel_{false};
   bool previewStopped_ = false;
+  bool serverStepRunning_ = false;
+  // Window messages that arrived during a server step, handled after it as before it ended.
+  std::vector<std::pair<WindowMessage, QPointer<QObject>>> deferredMessages_;
   bool shutDown_ = false;
 
   std::mutex serverPathMutex_;

@@ -61,6 +61,11 @@ void RecordingUi::Beep(int frequencyHz, int durationMs) {
   beeps.push_back({frequencyHz, durationMs});
 }
 
+std::string RecordingUi::LastTitle() const {
+  std::lock_guard lock(mutex_);
+  return titles.empty() ? std::string() : titles.back();
+}
+
 void RecordingUi::SetTitle(const std::string& title) {
   std::lock_guard lock(mutex_);
   titles.push_back(title);

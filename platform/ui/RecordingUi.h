@@ -40,6 +40,8 @@ class RecordingUi final : public Ui {
 
   // The texts of the messages shown, in order.
   std::vector<std::string> MessageTexts() const;
+  // The title set last; empty when none was. Safe while workers set titles.
+  std::string LastTitle() const;
 
   void ShowMessage(const std::string& text, MessageStyle style) override;
   bool Question(const std::string& text) override;

@@ -20,4 +20,12 @@ void RunXdotool(const QStringList& arguments) {
   QTest::qWait(150);
 }
 
+QString XdotoolOutput(const QStringList& arguments) {
+  QProcess tool;
+  tool.start(QStringLiteral("xdotool"), arguments);
+  EXPECT_TRUE(tool.waitForStarted(5000));
+  EXPECT_TRUE(tool.waitForFinished(10000));
+  return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
 }  // namespace testing_support

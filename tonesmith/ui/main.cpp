@@ -4,6 +4,7 @@
 
 #include "platform/qt/JapaneseFonts.h"
 #include "platform/qt/QtUi.h"
+#include "tonesmith/ui/InstanceServer.h"
 #include "tonesmith/ui/TonesmithDlg.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
   platform::ScopedUi scope(ui);
   CTonesmithDlg window;
   ui.SetOwner(&window);
+  // A Frameweaver that starts another copy asks this one to close as its quit button does.
+  TonesmithInstanceServer instance([&window] { window.accept(); });
   window.exec();
   return 0;
 }

@@ -1,21 +1,27 @@
 // The main window driven offscreen as a person drives it: the skin buttons clicked at their
 // rectangles, text typed into the fields, the file and colour dialogs answered from a script.
-// What the window writes is read back by ffprobe.
+// What the window writes is read back by ffprobe; what it uploads to fwservice on loopback is
+// read back from its QR code by zbarimg.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocalSocket>
+#include <QDir>
 #include <QtTest>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "common/FileUtil.h"
+#include "common/TonesmithInstance.h"
 #include "common/skin/SkinStatic.h"
 #include "frameweaver/project/FrameweaverSettings.h"
 #include "frameweaver/project/ProjectFiles.h"
@@ -25,10 +31,14 @@
 #include "frameweaver/ui/SwfPlayerWidget.h"
 #include "frameweaver/ui/WizardDialog.h"
 #include "platform/image/ImageCodec.h"
+#include "platform/http/Http.h"
 #include "platform/ui/RecordingUi.h"
+#include "tests/platform/http/LoopbackServer.h"
+#include "tests/support/QrCodeReader.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
+#include "tests/tools/fwservice/FwServiceProcess.h"
 
 namespace {
 
@@ -87,12 +97,7 @@ class MainWindowTest : public ::testing::Test {
     return folder_.File(name);
   }
 
-  void Click(int32_t command) {
-    auto* host = window_->findChild<CSkinStatic*>(QStringLiteral("c%1").arg(MAIN_BUTTONS.at(size_t(command)).control));
-    ASSERT_NE(host, nullptr);
-    QTest::mousePress(host, Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseRelease(host, Qt::LeftButton, {}, QPoint(10, 10));
-  }
+  void Click(int32_t command) { PressSkinButton(*window_, MAIN_BUTTONS.at(size_t(command)).control); }
 
   QLineEdit* Field(int32_t id) { return window_->findChild<QLineEdit*>(QStringLiteral("c%1").arg(id)); }
   QListWidget* List() { return window_->findChild<QListWidget*>(QStringLiteral("c1001")); }
@@ -104,6 +109,16 @@ class MainWindowTest : public ::testing::Test {
       List()->setCurrentRow(window_->Project().scene_count);  // the end marker again
     }
   }
+
+  // Presses the skin button hosted by a control of the window or of one of its dialogs.
+  static void PressSkinButton(QWidget& window, int32_t control) {
+    auto* host = window.findChild<CSkinStatic*>(QStringLiteral("c%1").arg(control));
+    ASSERT_NE(host, nullptr);
+    QTest::mousePress(host, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(host, Qt::LeftButton, {}, QPoint(10, 10));
+  }
+
+  void WriteServiceConf(const std::string& text) { folder_.WriteText("service.conf", text); }
 
   void Close() {
     window_->done(0);
@@ -250,6 +265,124 @@ TEST_F(MainWindowTest, OutputPressedAgainDuringTheJobCancelsIt) {
   ASSERT_TRUE(WaitFor([&] { return !window_->Busy(); }, 120000));
   ASSERT_TRUE(WaitFor([&] { return Has(ui_.MessageTexts(), "出力を中断しました。"); }, 5000));
   EXPECT_FALSE(folder_.Has("movie.avi"));
+}
+
+// Answers each modal dialog of the given object name once, as it opens.
+class ModalAnswerer {
+ public:
+  using Answer = std::function<void(QWidget&)>;
+  ModalAnswerer(std::map<QString, Answer> answers) : answers_(std::move(answers)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || modal == answered_) return;
+      auto found = answers_.find(modal->objectName());
+      if (found == answers_.end()) return;
+      answered_ = modal;
+      found->second(*modal);
+    });
+    timer_.start(30);
+  }
+
+ private:
+  std::map<QString, Answer> answers_;
+  QWidget* answered_ = nullptr;
+  QTimer timer_;
+};
+
+TEST_F(MainWindowTest, UploadShowsTheQrCodeOfTheFileAndClosingItDeletesTheServerCopy) {
+  testing_support::NoProxies();
+  TempFolder data;
+  testing_support::FwServiceProcess service(FWSERVICE, data.Path());
+  ASSERT_TRUE(service.Ready());
+  WriteServiceConf("service = " + service.ServiceUrl() + "\ndelete = " + service.DeleteUrl() + "\n");
+  Open();
+  AddScenes(1);
+
+  std::string decoded;
+  std::vector<uint8_t> fetched;
+  ModalAnswerer answers({
+      {QStringLiteral("UploadDialog"), [](QWidget& dialog) { PressSkinButton(dialog, 1035); }},  // the first row, swf
+      {QStringLiteral("QrDialog"),
+       [&](QWidget& dialog) {
+         decoded = testing_support::ReadQrCode(dialog.grab().toImage());
+         CInternet phone(size_t{1} << 24);
+         phone.DownloadToBuffer(decoded);
+         fetched = phone.Buffer();
+         PressSkinButton(dialog, 1038);
+       }},
+  });
+  Click(CMD_UPLOAD);
+  ASSERT_TRUE(WaitFor([&] { return !decoded.empty() && !window_->ServerStepRunning() && !window_->Busy(); }, 60000));
+  EXPECT_TRUE(ui_.MessageTexts().empty()) << ui_.MessageTexts().front();
+  EXPECT_EQ(decoded.rfind(service.ServiceUrl(), 0), 0u) << decoded;
+  std::vector<uint8_t> uploaded = folder_.Read("uploadj.swf");
+  ASSERT_FALSE(uploaded.empty());
+  EXPECT_EQ(fetched, uploaded);
+  httplib::Client client(service.ServiceUrl());
+  auto later = client.Get(decoded.substr(service.ServiceUrl().size()));
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->status, 404);
+  EXPECT_EQ(ui_.titles.back(), "Frameweaver 800 X 600");
+}
+
+TEST_F(MainWindowTest, WindowKeepsHandlingEventsWhileTheServerIsSlowToAnswer) {
+  const std::string FAILED = "通信に失敗しました。サーバー変換を行っている場合は、[環境設定]のオプションをオフにしてください。";
+  testing_support::SilentListener silent;
+  WriteServiceConf("service = " + silent.Base() + "\ndelete = " + silent.Base() + "\nread_timeout = 2\n");
+  Open();
+  AddScenes(1);
+  // A timer of the window thread: it only ticks while that thread handles events.
+  int ticksDuringStep = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    if (window_->ServerStepRunning() && ui_.LastTitle() == "サーバー処理中") ++ticksDuringStep;
+  });
+  ticker.start(50);
+  ModalAnswerer answers({{QStringLiteral("UploadDialog"), [](QWidget& dialog) { PressSkinButton(dialog, 1035); }}});
+  bool closedDuringStep = false;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    if (!window_->ServerStepRunning() || closedDuringStep) return;
+    closedDuringStep = true;
+    window_->done(0);  // refused while the step runs
+  });
+  Click(CMD_UPLOAD);
+  // The step ends with the time-out of the silent server.
+  ASSERT_TRUE(WaitFor([&] { return Has(ui_.MessageTexts(), FAILED); }, 60000));
+  ASSERT_TRUE(WaitFor([&] { return !window_->ServerStepRunning(); }, 10000));
+  EXPECT_TRUE(closedDuringStep);
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_GE(ticksDuringStep, 5);
+  EXPECT_EQ(ui_.titles.back(), "Frameweaver 800 X 600");
+}
+
+TEST_F(MainWindowTest, TonesmithStartedTwiceLeavesOneRunningCopy) {
+  // The local socket lives in the temporary folder: a folder of the test's own keeps the
+  // user's Tonesmith and other tests apart from it.
+  TempFolder sockets;
+  QByteArray oldTemp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QByteArray::fromStdString(testing_support::NativeOf(sockets.Path())));
+  RunCommand("ln -s " + ShellQuote(TONESMITH_STAND_IN) + " " + ShellQuote(testing_support::NativeOf(folder_.File("tonesmith"))));
+  auto running = [&] {
+    return QDir(QString::fromStdString(testing_support::NativeOf(folder_.Path())))
+        .entryList({QStringLiteral("tonesmith-*.running")}, QDir::Files);
+  };
+  Open();
+  Click(CMD_START_TONESMITH);
+  ASSERT_TRUE(WaitFor([&] { return running().size() == 1; }, 20000));
+  QString first = running().front();
+  Click(CMD_START_TONESMITH);
+  EXPECT_TRUE(WaitFor([&] { return running().size() == 1 && running().front() != first; }, 20000)) << running().join(u' ').toStdString();
+  EXPECT_TRUE(ui_.MessageTexts().empty());
+
+  QLocalSocket last;
+  last.connectToServer(QString::fromStdString(TonesmithInstanceName()));
+  if (last.waitForConnected(2000)) {
+    last.write(TONESMITH_QUIT_REQUEST);
+    last.waitForBytesWritten(2000);
+  }
+  EXPECT_TRUE(WaitFor([&] { return running().isEmpty(); }, 20000));
+  qputenv("TMPDIR", oldTemp);
+  if (oldTemp.isEmpty()) qunsetenv("TMPDIR");
 }
 
 }  // namespace
