@@ -35,12 +35,12 @@ bool HasMp3Extension(const std::string& path) {
 }
 
 std::optional<CWaveSound> LoadSoundFile(const std::string& path, const std::string& workFolder,
-                                        std::string& toolPath) {
+                                        std::string& toolPath, const std::atomic<bool>* cancel) {
   if (!HasMp3Extension(path)) return LoadTonesmithSource(path);
   const std::string decoded = JoinPath(workFolder, DECODED_MP3_NAME);
   // A "tmp.wav" left from before must not pass for what a failed decoding wrote.
   RemoveFile(decoded);
-  DecodeMp3WithTool(toolPath, path, decoded);
+  DecodeMp3WithTool(toolPath, path, decoded, cancel);
   auto sound = LoadTonesmithSource(decoded);
   RemoveFile(decoded);
   return sound;
@@ -52,11 +52,11 @@ std::string TemporaryWavFor(const std::string& mp3Path) {
 }
 
 bool SaveSoundFile(const CWaveSound& result, const std::string& path, bool asMp3,
-                   std::string& toolPath) {
+                   std::string& toolPath, const std::atomic<bool>* cancel) {
   if (!asMp3) return result.Write(path);
   const std::string temporary = TemporaryWavFor(path);
-  bool saved = result.Write(temporary) && EncodeMp3WithTool(toolPath, temporary, path);
-  if (!saved) ShowTonesmithMessage(0);
+  bool saved = result.Write(temporary) && EncodeMp3WithTool(toolPath, temporary, path, cancel);
+  if (!saved && !(cancel != nullptr && cancel->load())) ShowTonesmithMessage(0);
   RemoveFile(temporary);
   return saved;
 }

@@ -1,7 +1,6 @@
 // frameweaver-cli output: the real output job on a project, with the job's messages handled
 // here the way the main window handles them.
 
-#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -16,15 +15,12 @@
 #include "frameweaver/project/ProjectFiles.h"
 #include "frameweaver/server/ServerSteps.h"
 #include "frameweaver/swf/SwfMovie.h"
+#include "platform/process/CancelSignals.h"
 #include "platform/process/ProgramSearch.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/ForwardingUi.h"
 
 namespace {
-
-std::atomic<bool> cancelRequest{false};
-
-void RequestCancel(int) { cancelRequest.store(true); }
 
 // Keeps the posted messages until the job has ended.
 class QueuedOwner final : public OutputJobOwner {
@@ -77,9 +73,7 @@ class ErrorCountingUi final : public platform::ForwardingUi {
   std::atomic<int> errors_{0};
 };
 
-}  // namespace
-
-int RunOutputCommand(const CliArgs& args) {
+int RunOutput(const CliArgs& args, std::atomic<bool>& cancel) {
   std::vector<std::string> positional;
   std::optional<std::string> mp3Tool;
   std::optional<bool> serverConversion;
@@ -126,19 +120,17 @@ int RunOutputCommand(const CliArgs& args) {
   environment.programFolder = *programFolder;
   environment.settings = &settings;
   environment.busy = &busy;
-  environment.cancel = &cancelRequest;
+  environment.cancel = &cancel;
   environment.owner = &owner;
   environment.creditAddress = credit;
   OutputStepTimes times;
   environment.stepTimes = &times;
 
   ErrorCountingUi counting(platform::CurrentUi());
-  auto previous = std::signal(SIGINT, RequestCancel);
   {
     platform::ScopedUi scope(counting);
     RunOutputJob(*project, OutputJobParam{*outputPath, kind, UM_OUTPUT_DONE}, environment);
   }
-  std::signal(SIGINT, previous);
   if (showStepTimes) {
     // The sound track is built while the frames render, so the first two overlap.
     std::fprintf(stderr, "step frames+avi: %.2f s\nstep sound: %.2f s\nstep wmv: %.2f s\nstep 3gp: %.2f s\n",
@@ -163,9 +155,20 @@ int RunOutputCommand(const CliArgs& args) {
   if (auto step = ServerStepOfMessage(message)) {
     TerminalQrDialog window(true);
     ServerStepJob job{owner.ServerPath(), owner.ServerPath(), project->stage_width, project->stage_height,
-                      project->portrait};
+                      project->portrait, &cancel};
     if (!RunServerStep(*step, job, *programFolder, window) || !window.OutputDone()) return 1;
   }
   Say(OUTPUT_DONE_MESSAGE);
   return 0;
+}
+
+}  // namespace
+
+int RunOutputCommand(const CliArgs& args) {
+  // SIGINT, SIGTERM and SIGHUP cancel the job, which stops its tools and removes its work
+  // files; the program then ends by that signal.
+  platform::CancelSignals signals;
+  int code = RunOutput(args, signals.Flag());
+  signals.EndLikeTheSignal();
+  return code;
 }

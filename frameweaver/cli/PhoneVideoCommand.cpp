@@ -7,6 +7,7 @@
 #include "common/PathUtil.h"
 #include "frameweaver/cli/CliCommands.h"
 #include "frameweaver/phonevideo/PhoneVideoConverter.h"
+#include "platform/process/CancelSignals.h"
 
 namespace {
 
@@ -41,5 +42,9 @@ int RunPhoneVideoCommand(const CliArgs& args) {
   }
   PhoneVideoConverter converter;
   converter.SetConverterOptions(PhoneVideoOptions(container, width, height));
-  return converter.Convert(*in, *out, PHONE_VIDEO_TITLE) == 1 ? 0 : 1;
+  // A cancelled conversion writes nothing; the program then ends by the signal.
+  platform::CancelSignals signals;
+  int code = converter.Convert(*in, *out, PHONE_VIDEO_TITLE, &signals.Flag()) == 1 ? 0 : 1;
+  signals.EndLikeTheSignal();
+  return code;
 }

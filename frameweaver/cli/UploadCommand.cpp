@@ -1,10 +1,8 @@
 // frameweaver-cli upload: a finished file sent to the service; the download address is
 // printed with its QR code, and the server's copy is deleted once the user is done. Ctrl-C
-// stops a running exchange (exit code 2); a service that does not answer is given up after
-// the time-outs of service.conf.
+// (or SIGTERM, SIGHUP) stops a running exchange, and the program then ends by that signal;
+// a service that does not answer is given up after the time-outs of service.conf.
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -14,16 +12,9 @@
 #include "frameweaver/project/FrameweaverMessages.h"
 #include "frameweaver/server/ServerProtocol.h"
 #include "frameweaver/server/ServiceClient.h"
+#include "platform/process/CancelSignals.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/Ui.h"
-
-namespace {
-
-std::atomic<bool> cancelRequest{false};
-
-void RequestCancel(int) { cancelRequest.store(true); }
-
-}  // namespace
 
 int RunUploadCommand(const CliArgs& args) {
   bool wait = true;
@@ -58,18 +49,14 @@ int RunUploadCommand(const CliArgs& args) {
   auto settings = LoadServiceSettings(*folder);
   if (!settings) return 1;
   TerminalQrDialog dialog(wait);
-  ServerExchange exchange{*settings, *path, "", &dialog, &cancelRequest};
-  // Without SA_RESTART: Ctrl-C also ends the wait at the QR code, after which the server's
-  // copy is deleted as when the dialog closes.
-  struct sigaction cancel {}, previous {};
-  cancel.sa_handler = RequestCancel;
-  sigemptyset(&cancel.sa_mask);
-  ::sigaction(SIGINT, &cancel, &previous);
+  // Ctrl-C also ends the wait at the QR code, after which the server's copy is deleted as
+  // when the dialog closes.
+  platform::CancelSignals signals;
+  ServerExchange exchange{*settings, *path, "", &dialog, &signals.Flag()};
   bool done = PostFileToServer(exchange, *path, UPLOAD_PATH, 0, nullptr);
-  ::sigaction(SIGINT, &previous, nullptr);
-  if (!done && cancelRequest) {
+  if (!done && signals.Caught() != 0) {
     std::fprintf(stderr, "upload: cancelled\n");
-    return 2;
+    signals.EndLikeTheSignal();
   }
   return done ? 0 : 1;
 }

@@ -27,3 +27,10 @@ void JobTempFiles::CleanUp() const {
   DeleteFiles(File("*.wav"));
   DeleteFiles(File("*.bmp"));
 }
+
+void JobTempFiles::SweepLeftovers() const {
+  CleanUp();
+  for (const char* pattern : {"*.avi.part??????", "*.wav.part??????", "*.bmp.part??????", "*.lst.part??????"}) {
+    DeleteFiles(File(pattern));
+  }
+}

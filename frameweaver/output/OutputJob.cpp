@@ -14,6 +14,7 @@
 #include "frameweaver/output/SceneFrameRenderer.h"
 #include "frameweaver/output/SoundTrackBuilder.h"
 #include "frameweaver/output/ToolRunner.h"
+#include "frameweaver/output/UnfinishedFiles.h"
 #include "frameweaver/phonevideo/PhoneVideoConverter.h"
 #include "frameweaver/project/FrameweaverMessages.h"
 #include "frameweaver/swf/SwfMovie.h"
@@ -67,7 +68,7 @@ class Job {
  public:
   Job(const ProjectData& project, const OutputJobParam& param, const OutputJobEnvironment& env)
       : project_(project), env_(env), path_(param.path), kind_(param.kind), message_(param.doneMessage),
-        temp_(JoinPath(env.programFolder, "temp")) {}
+        temp_(JoinPath(env.programFolder, "temp")), unfinished_(temp_.UnfinishedList()) {}
 
   int Run();
 
@@ -78,6 +79,7 @@ class Job {
   double* StepTime(double OutputStepTimes::*step) const {
     return env_.stepTimes != nullptr ? &(env_.stepTimes->*step) : nullptr;
   }
+  void RemoveLeftovers();
   void ServerOrLocal();
   void ConvertLocally();
 
@@ -87,18 +89,28 @@ class Job {
   int32_t kind_;
   uint32_t message_;
   JobTempFiles temp_;
+  UnfinishedFiles unfinished_;
 };
 
 int Job::Cancel() {
+  unfinished_.RemoveAll();
   temp_.CleanUp();
   env_.owner->PostMessage(UM_OUTPUT_CANCELLED);
   return 0;
 }
 
 int Job::Fail() {
+  unfinished_.RemoveAll();
   temp_.CleanUp();
   FrameweaverErrorMsg(0);
   return 0;
+}
+
+// What an earlier job killed outright left: its half-made files beside its output and its work
+// files in the temp folder.
+void Job::RemoveLeftovers() {
+  unfinished_.RemoveLeftovers();
+  temp_.SweepLeftovers();
 }
 
 // The AVI goes to the conversion server, or is converted here.
@@ -111,6 +123,7 @@ void Job::ServerOrLocal() {
   }
   if (project_.server_convertible == 0) {
     FrameweaverErrorMsg(FW_MSG_SIZE_NOT_CONVERTIBLE);
+    unfinished_.Keep(path_);  // the AVI made so far stays
     message_ = 0;
     return;
   }
@@ -129,33 +142,41 @@ void Job::ConvertLocally() {
   int width = turned ? project_.stage_height : project_.stage_width;
   int height = turned ? project_.stage_width : project_.stage_height;
   if (IsPhoneVideo(kind_)) BackUpExisting(wmv);
+  unfinished_.Add(wmv);
   {
     StepTimer timer(StepTime(&OutputStepTimes::wmv));
-    ConvertAviToWmv(env_.programFolder, path_, wmv, width, height);
+    ConvertAviToWmv(env_.programFolder, path_, wmv, width, height, env_.cancel);
   }
   RemoveFile(path_);
-  if (!IsPhoneVideo(kind_)) return;
+  if (!IsPhoneVideo(kind_) || Cancelled()) return;
 
   // The converter works on a copy of its own name, so that no earlier file is in the way.
   auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(
                   std::chrono::steady_clock::now().time_since_epoch()).count();
   std::string tickBase = base + std::to_string(tick);
   const char* extension = kind_ == OUTPUT_3GP ? ".3gp" : ".3g2";
+  unfinished_.Add(tickBase + ".wmv");
+  unfinished_.Add(tickBase + extension);
   if (CopyWholeFile(wmv, tickBase + ".wmv")) {
     StepTimer timer(StepTime(&OutputStepTimes::phoneVideo));
-    ConvertToPhoneVideo(kind_, tickBase + ".wmv", "Frameweaver", width, height);
+    ConvertToPhoneVideo(kind_, tickBase + ".wmv", "Frameweaver", width, height, env_.cancel);
   }
   RemoveFile(wmv);
   RemoveFile(tickBase + ".wmv");
+  if (Cancelled()) return;
+  unfinished_.Add(base + extension);
   CopyWholeFile(tickBase + extension, base + extension);
   RemoveFile(tickBase + extension);
 }
 
 int Job::Run() {
   if (kind_ == OUTPUT_SWF) {
+    RemoveLeftovers();
     SwfMovieOptions options;
     options.creditAddress = env_.creditAddress;
+    options.cancel = env_.cancel;
     if (!BuildSwfMovie(project_, path_, true, env_.programFolder, *env_.settings, options)) {
+      if (Cancelled()) return Cancel();
       FrameweaverErrorMsg(0);
       return 0;
     }
@@ -164,6 +185,7 @@ int Job::Run() {
   }
   if (kind_ != OUTPUT_AVI) path_ = StripExtension(path_) + ".avi";
   if (!temp_.Create()) return Fail();
+  RemoveLeftovers();
 
   FrameRenderRequest render;
   render.basePath = temp_.FrameBase();
@@ -191,9 +213,13 @@ int Job::Run() {
   if (!framesWritten || !trackWritten) return Fail();
 
   BackUpExisting(path_);
+  unfinished_.Add(path_);
   // temp.avi would be deleted at the end anyway; moving it saves copying every frame.
   if (!MergeSoundIntoMovedAvi(path_, temp_.Avi(), temp_.Track())) return Fail();
+  if (Cancelled()) return Cancel();
   if (kind_ != OUTPUT_AVI) ServerOrLocal();
+  // A signal or the user may stop the tools too; what they made is then no result.
+  if (Cancelled()) return Cancel();
   temp_.CleanUp();
 
   // A result that was not made is not reported as done; the tool has said why.
@@ -202,6 +228,9 @@ int Job::Run() {
                            ? path_
                            : StripExtension(path_) + OutputKindRowOf(kind_)->extension;
   if (message_ != 0 && !FileExists(result)) message_ = 0;
+  // The result stays; the work files it was made from are gone.
+  if (message_ != 0) unfinished_.Keep(result);
+  unfinished_.RemoveAll();
   if (message_ != 0) env_.owner->PostMessage(message_);
   return 1;
 }

@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,62 +21,80 @@ using namespace std::chrono_literals;
 // How long a stopped program may take to end on SIGTERM before it gets SIGKILL.
 constexpr auto STOP_GRACE = 2s;
 
-// The spawn attributes and file actions, released on every path.
-class SpawnSetup {
- public:
-  SpawnSetup() {
-    actionsReady_ = ::posix_spawn_file_actions_init(&actions_) == 0;
-    attributesReady_ = ::posix_spawnattr_init(&attributes_) == 0;
+// What the child does between fork and exec. Only async-signal-safe calls: the parent may
+// have other threads, whose locks the child inherits in any state.
+[[noreturn]] void BecomeProgram(const char* program, char* const* argv, bool hideOutput, pid_t parent,
+                                int errorPipe) {
+  // Its own process group, so that stopping it also stops what it started.
+  ::setpgid(0, 0);
+  // A parent that dies without stopping it (killed outright) takes it along.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(127);
+
+  // It starts clean even when the caller's thread blocks or ignores signals.
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  for (int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM}) {
+    ::sigaction(signal, &defaults, nullptr);
   }
-  ~SpawnSetup() {
-    if (actionsReady_) ::posix_spawn_file_actions_destroy(&actions_);
-    if (attributesReady_) ::posix_spawnattr_destroy(&attributes_);
+  sigset_t noSignals;
+  sigemptyset(&noSignals);
+  ::sigprocmask(SIG_SETMASK, &noSignals, nullptr);
+
+  int empty = ::open("/dev/null", O_RDWR);
+  bool ok = empty >= 0 && ::dup2(empty, 0) == 0;
+  if (ok && hideOutput) ok = ::dup2(empty, 1) == 1 && ::dup2(empty, 2) == 2;
+  if (ok) {
+    // Descriptors a library opened without close-on-exec stay ours; the error pipe closes
+    // itself on exec.
+    if (errorPipe > 3) ::close_range(3, static_cast<unsigned>(errorPipe) - 1, 0);
+    ::close_range(static_cast<unsigned>(errorPipe) + 1, ~0U, 0);
+    ::execve(program, argv, environ);
   }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
+  int error = errno;
+  ssize_t written = ::write(errorPipe, &error, sizeof error);
+  (void)written;
+  ::_exit(127);
+}
 
-  // 0 or an errno value.
-  int Prepare(bool hideOutput) {
-    if (!actionsReady_ || !attributesReady_) return ENOMEM;
-    int error = ::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
-    if (error == 0 && hideOutput) {
-      error = ::posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0);
-      if (error == 0) error = ::posix_spawn_file_actions_adddup2(&actions_, 1, 2);
-    }
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    // Descriptors a library opened without close-on-exec stay ours.
-    if (error == 0) error = ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
-#endif
-    if (error != 0) return error;
-
-    // The child starts clean even when the caller's thread blocks or ignores signals.
-    sigset_t noSignals;
-    sigemptyset(&noSignals);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM}) {
-      sigaddset(&defaults, signal);
-    }
-    error = ::posix_spawnattr_setsigmask(&attributes_, &noSignals);
-    if (error == 0) error = ::posix_spawnattr_setsigdefault(&attributes_, &defaults);
-    // Its own process group, so that stopping it also stops what it started.
-    if (error == 0) error = ::posix_spawnattr_setpgroup(&attributes_, 0);
-    if (error == 0) {
-      error = ::posix_spawnattr_setflags(
-          &attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-    }
-    return error;
-  }
-
-  const posix_spawn_file_actions_t* Actions() const { return &actions_; }
-  const posix_spawnattr_t* Attributes() const { return &attributes_; }
-
- private:
-  posix_spawn_file_actions_t actions_{};
-  posix_spawnattr_t attributes_{};
-  bool actionsReady_ = false;
-  bool attributesReady_ = false;
+// Starts the program; its process id, or the errno value of why it could not start.
+struct Started {
+  pid_t pid = 0;
+  int error = 0;
 };
+
+Started StartProgram(const std::string& program, char* const* argv, bool hideOutput) {
+  int errorPipe[2];
+  if (::pipe2(errorPipe, O_CLOEXEC) != 0) return {0, errno};
+  pid_t parent = ::getpid();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(errorPipe[0]);
+    BecomeProgram(program.c_str(), argv, hideOutput, parent, errorPipe[1]);
+  }
+  int forkError = errno;
+  ::close(errorPipe[1]);
+  if (pid < 0) {
+    ::close(errorPipe[0]);
+    return {0, forkError};
+  }
+  // Also from this side, so the group exists whichever of the two runs first.
+  ::setpgid(pid, pid);
+  // The pipe closes on exec; a number arriving through it is why exec failed.
+  int error = 0;
+  ssize_t got;
+  do {
+    got = ::read(errorPipe[0], &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  ::close(errorPipe[0]);
+  if (got == static_cast<ssize_t>(sizeof error)) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return {0, error != 0 ? error : ENOEXEC};
+  }
+  return {pid, 0};
+}
 
 // A wait status that we could not collect (the child was reaped elsewhere).
 constexpr int UNKNOWN_STATUS = -1;
@@ -133,12 +151,6 @@ void Stop(pid_t pid) {
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const ProcessOptions& options) {
   ProcessResult result;
-  SpawnSetup setup;
-  if (int error = setup.Prepare(options.hideOutput); error != 0) {
-    result.startError = error;
-    return result;
-  }
-
   std::vector<std::string> words;
   words.reserve(arguments.size() + 1);
   words.push_back(program);
@@ -148,13 +160,12 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  pid_t pid = 0;
-  int error = ::posix_spawn(&pid, program.c_str(), setup.Actions(), setup.Attributes(),
-                            argv.data(), environ);
-  if (error != 0) {
-    result.startError = error;
+  Started started = StartProgram(program, argv.data(), options.hideOutput);
+  if (started.error != 0) {
+    result.startError = started.error;
     return result;
   }
+  pid_t pid = started.pid;
 
   int status = 0;
   if (options.timeLimit.count() <= 0 && options.cancel == nullptr) {

@@ -37,6 +37,8 @@ struct ProcessResult {
 // program is a path as the file system spells it (UTF-8); it is not looked up in PATH.
 // arguments are argv[1...]. Standard input is /dev/null. The program runs in its own process
 // group, and stopping it (time limit, cancel) stops that group: first politely, then for good.
+// When the calling thread dies without stopping it (the process killed outright), the program
+// is killed too, so that no tool of ours runs on orphaned.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const ProcessOptions& options = {});
 

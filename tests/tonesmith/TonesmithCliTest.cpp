@@ -163,4 +163,23 @@ TEST_F(TonesmithCliTest, AnMp3WithoutAToolIsRefusedWithTheEncoderMessage) {
   EXPECT_FALSE(dir_.Has("out.wav"));
 }
 
+// Ended by SIGTERM while the MP3 tool runs: the tool is stopped and neither the half-written
+// MP3 nor the work WAV is left; the program ends by that signal.
+TEST_F(TonesmithCliTest, ASignalDuringTheMp3ToolStopsItAndLeavesNothing) {
+  // Writes a little of the MP3, then never ends.
+  dir_.WriteText("tool.sh", "#!/bin/sh\nprintf half > \"$3\"\nexec tail -f \"$2\"\n");
+  ASSERT_EQ(std::system(("chmod +x \"" + dir_.File("tool.sh") + "\"").c_str()), 0);
+  std::string script =
+      "cd \"" + dir_.Path() + "\" && \"" TONESMITH_CLI "\" in.wav out.mp3 --mp3-tool ./tool.sh 2>/dev/null & pid=$!; "
+      "i=0; while [ ! -s \"" + dir_.File("out.mp3") + "\" ] && [ $i -lt 3000 ]; do sleep 0.01; i=$((i+1)); done; "
+      "kill -TERM $pid; wait $pid; echo $? > \"" + dir_.File("status.txt") + "\"; "
+      // The bracket keeps this very command line from matching.
+      "i=0; while pgrep -f \"[t]ail -f " + dir_.Path() + "\" > /dev/null && [ $i -lt 300 ]; do sleep 0.01; i=$((i+1)); done; "
+      "! pgrep -f \"[t]ail -f " + dir_.Path() + "\" > /dev/null";
+  EXPECT_EQ(std::system(("sh -c '" + script + "'").c_str()), 0) << "the tool runs on";
+  auto status = dir_.Read("status.txt");
+  EXPECT_EQ(std::string(status.begin(), status.end()), "143\n");  // 128 + SIGTERM
+  EXPECT_EQ(dir_.AllFiles(), (std::vector<std::string>{"in.wav", "status.txt", "tool.sh"}));
+}
+
 }  // namespace

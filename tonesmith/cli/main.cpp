@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "common/PathUtil.h"
+#include "platform/process/CancelSignals.h"
 #include "platform/process/ProgramSearch.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/ConsoleUi.h"
@@ -176,6 +177,9 @@ int main(int argc, char** argv) {
 
   platform::ConsoleUi console;
   platform::ScopedUi scope(console);
+  // SIGINT, SIGTERM and SIGHUP stop the MP3 tool and leave neither work files nor a half
+  // result; the program then ends by that signal.
+  platform::CancelSignals signals;
   std::string tool = options->mp3Tool;
   if (tool.empty()) tool = platform::Utf8ToCp932(platform::FindProgramOnPath("lame")).value_or("");
   // A decoded MP3 goes through a folder of its own, never over a "tmp.wav" of the user's.
@@ -183,8 +187,9 @@ int main(int argc, char** argv) {
   if (HasMp3Extension(options->input)) {
     std::string scratch = (std::filesystem::temp_directory_path() / "tonesmith-XXXXXX").string();
     if (!::mkdtemp(scratch.data())) return Refuse("no temporary folder for the decoded MP3");
-    source = LoadSoundFile(options->input, *platform::Utf8ToCp932(scratch), tool);
+    source = LoadSoundFile(options->input, *platform::Utf8ToCp932(scratch), tool, &signals.Flag());
     std::filesystem::remove_all(scratch);
+    signals.EndLikeTheSignal();
   } else {
     source = LoadTonesmithSource(options->input);
   }
@@ -202,7 +207,10 @@ int main(int argc, char** argv) {
   }
 
   auto result = ApplyEffects(*source, settings);
+  signals.EndLikeTheSignal();
   // An empty source gives an empty result.
   const CWaveSound& written = result ? *result : *source;
-  return SaveSoundFile(written, options->output, HasMp3Extension(options->output), tool) ? 0 : 1;
+  bool saved = SaveSoundFile(written, options->output, HasMp3Extension(options->output), tool, &signals.Flag());
+  signals.EndLikeTheSignal();
+  return saved ? 0 : 1;
 }

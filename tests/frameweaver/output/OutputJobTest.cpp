@@ -17,6 +17,7 @@
 #include "frameweaver/output/SceneFrameRenderer.h"
 #include "frameweaver/output/SoundTrackBuilder.h"
 #include "frameweaver/output/ToolRunner.h"
+#include "frameweaver/output/UnfinishedFiles.h"
 #include "frameweaver/phonevideo/PhoneVideoConverter.h"
 #include "frameweaver/project/SceneTimeline.h"
 #include "platform/image/ImageCodec.h"
@@ -296,18 +297,40 @@ TEST_F(OutputJobTest, AMissingReelpressIsReportedAndTheJobStillCleansUp) {
   EXPECT_TRUE(TempFiles().empty());
 }
 
-TEST_F(OutputJobTest, CancellingDuringRenderingOrTheSoundStepLeavesNoTempFiles) {
+TEST_F(OutputJobTest, CancellingAtAnyStepLeavesNoTempFilesAndNoWorkFiles) {
   MakeShow(240, 320);
-  for (const char* trigger : {"画像変換中 シーン2", "音声処理中 シーン1"}) {
+  // The last one is set while the AVI is handed to reelpress, which is stopped at once.
+  const std::pair<const char*, int32_t> cases[] = {
+      {"画像変換中 シーン2", OUTPUT_AVI}, {"音声処理中 シーン1", OUTPUT_AVI}, {"合成処理中", OUTPUT_WMV}};
+  for (const auto& [trigger, kind] : cases) {
     cancel_.store(false);
     owner_.messages.clear();
     CancellingUi cancelling(ui_, cancel_, trigger);
     platform::ScopedUi scope(cancelling);
-    EXPECT_EQ(Run("c.avi", OUTPUT_AVI), 0) << trigger;
+    EXPECT_EQ(Run(kind == OUTPUT_AVI ? "c.avi" : "c.wmv", kind), 0) << trigger;
     EXPECT_EQ(owner_.messages, std::vector<uint32_t>{UM_OUTPUT_CANCELLED}) << trigger;
     EXPECT_TRUE(TempFiles().empty()) << trigger;
-    EXPECT_FALSE(out_.Has("c.avi")) << trigger;
+    EXPECT_TRUE(out_.AllFiles().empty()) << trigger;
   }
+}
+
+// A job killed outright leaves its work files; the next job removes them, and only them.
+TEST_F(OutputJobTest, TheNextJobRemovesWhatAKilledJobLeftAndNothingElse) {
+  MakeShow(240, 320);
+  JobTempFiles temp(program_.File("temp"));
+  ASSERT_TRUE(temp.Create());
+  for (const char* left : {"temp/temp.avi", "temp/seq_bmp_007.bmp", "temp/seq_bmp_008.bmp.partQ1w2E3",
+                           "temp/sound_001.wav", "temp/temp.wav.partZz9Yy8", "temp/temp.avi.part0a1B2c"}) {
+    program_.WriteText(left, "half");
+  }
+  program_.WriteText("temp/notes.txt", "the user's");
+  out_.WriteText("movie.wmv", "half-made by reelpress");
+  out_.WriteText("mine.wmv", "the user's");
+  UnfinishedFiles(temp.UnfinishedList()).Add(out_.File("movie.wmv"));
+
+  ASSERT_EQ(Run("show.avi", OUTPUT_AVI), 1);
+  EXPECT_EQ(TempFiles(), std::vector<std::string>{"temp/notes.txt"});
+  EXPECT_EQ(out_.AllFiles(), (std::vector<std::string>{"mine.wmv", "show.avi"}));
 }
 
 TEST_F(OutputJobTest, ASecondJobIsRefusedWhileOneRuns) {

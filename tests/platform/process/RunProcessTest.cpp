@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -133,6 +135,28 @@ TEST(RunProcessTest, UnsetCancelFlagLetsTheProgramFinish) {
   options.cancel = &cancel;
   auto result = RunProcess("/bin/sh", {"-c", "sleep 0.2; exit 0"}, options);
   EXPECT_TRUE(result.EndedNormally());
+}
+
+// A parent killed outright cannot stop its tool: the tool must not run on without it.
+TEST(RunProcessTest, AParentKilledOutrightTakesItsProgramAlong) {
+  TempFolder dir;
+  std::string pidFile = dir.File("pid");
+  pid_t parent = ::fork();
+  ASSERT_GE(parent, 0);
+  if (parent == 0) {
+    RunProcess("/bin/sh", {"-c", "echo $$ > \"$0\"; exec sleep 30", pidFile});
+    ::_exit(0);
+  }
+  std::string written;
+  for (int i = 0; i < 500 && written.find('\n') == std::string::npos; ++i) {
+    std::this_thread::sleep_for(10ms);
+    written = ReadText(pidFile);
+  }
+  ::kill(parent, SIGKILL);
+  int status = 0;
+  ::waitpid(parent, &status, 0);
+  ASSERT_NE(written.find('\n'), std::string::npos) << "the program did not start";
+  EXPECT_TRUE(HasStopped(static_cast<pid_t>(std::stol(written)))) << "the program outlived its parent";
 }
 
 }  // namespace
