@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "tests/support/QrCodeFile.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
 
@@ -14,9 +15,7 @@ std::string ReadQrCode(const QImage& picture) {
   std::string png = NativeOf(folder.File("code.png"));
   QImage enlarged = picture.scaled(picture.width() * 4, picture.height() * 4);
   EXPECT_TRUE(enlarged.save(QString::fromStdString(png)));
-  std::string text = RunCommand("zbarimg -q --raw " + ShellQuote(png)).output;
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
+  return ReadQrCodeFile(png);
 }
 
 }  // namespace testing_support

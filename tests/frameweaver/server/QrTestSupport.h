@@ -8,19 +8,9 @@
 #include "common/FileUtil.h"
 #include "frameweaver/server/QrEncoder.h"
 #include "frameweaver/server/QrPicture.h"
-#include "tests/support/RunCommand.h"
+#include "tests/support/QrCodeFile.h"
 
 namespace qr_test {
-
-// What zbarimg prints for the PNG (UTF-8), without its closing line break; empty when it
-// finds no code.
-inline std::string ZbarRead(const std::string& pngPath) {
-  auto result = testing_support::RunCommand("zbarimg --raw -q " + testing_support::ShellQuote(pngPath) +
-                                            " 2>/dev/null");
-  std::string text = result.output;
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
 
 // The encoder's symbol at a whole number of pixels per module with a quiet zone of four.
 inline QrPicture SymbolPicture(const QrEncoder& encoder, int pixelsPerModule = 4) {
@@ -43,7 +33,7 @@ inline std::string DecodePicture(const QrPicture& picture, const std::string& pn
   auto png = EncodePicturePng(picture);
   EXPECT_TRUE(png.has_value());
   if (!png || !WriteFileQuiet(pngPath, *png)) return {};
-  return ZbarRead(pngPath);
+  return testing_support::ReadQrCodeFile(pngPath);
 }
 
 }  // namespace qr_test

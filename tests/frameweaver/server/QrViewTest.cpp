@@ -176,7 +176,7 @@ TEST(QrCommand, ZbarimgReadsWhatWeDraw) {
     std::string png = dir.Path() + "/code.png";
     CliRun run = RunQr(text, png);
     ASSERT_EQ(run.exitCode, 0) << text.substr(0, 40);
-    EXPECT_EQ(qr_test::ZbarRead(png), text) << text.substr(0, 40);
+    EXPECT_EQ(testing_support::ReadQrCodeFile(png), text) << text.substr(0, 40);
   }
 }
 
@@ -200,7 +200,7 @@ TEST(QrCommand, SizeAndMarginAreHonoured) {
   EXPECT_EQ(image->height, 120);
   EXPECT_EQ(image->pixels[12 * 120 + 12], QR_BLACK);  // the top-left finder's corner
   EXPECT_EQ(image->pixels[11 * 120 + 11], QR_WHITE);
-  EXPECT_EQ(qr_test::ZbarRead(png), text);
+  EXPECT_EQ(testing_support::ReadQrCodeFile(png), text);
 }
 
 TEST(QrCommand, TooLongOrEmptyTextWritesNoFile) {
