@@ -55,8 +55,9 @@ bool TempFolder::Has(const std::string& name) const { return fs::exists(NativeOf
 
 std::vector<std::string> TempFolder::AllFiles() const {
   std::vector<std::string> files;
+  // Lexical, not canonical: a running program may remove a file between listing and naming it.
   for (const auto& entry : fs::recursive_directory_iterator(path_)) {
-    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), path_).string());
+    if (entry.is_regular_file()) files.push_back(entry.path().lexically_relative(path_).string());
   }
   std::sort(files.begin(), files.end());
   return files;
