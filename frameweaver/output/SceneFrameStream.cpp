@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "frameweaver/output/FrameQueue.h"
 #include "frameweaver/output/SceneRendering.h"
+#include "platform/thread/BoundedQueue.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -22,7 +22,7 @@ using PictureLayer = std::shared_ptr<const RasterImage>;
 // A scene in hand: its frames on their way to the writer, and the picture layer it leaves,
 // which the next scene starts from.
 struct SceneSlot {
-  FrameQueue frames{FRAMES_QUEUED_PER_SCENE};
+  BoundedQueue<FrameBuffer> frames{FRAMES_QUEUED_PER_SCENE};
   std::promise<PictureLayer> layerAfter;
   std::shared_future<PictureLayer> layerAfterReady = layerAfter.get_future().share();
 };

@@ -6,6 +6,7 @@
 #include "common/PathUtil.h"
 #include "frameweaver/phonevideo/PhoneVideoFile.h"
 #include "frameweaver/phonevideo/VideoSampleSink.h"
+#include "platform/media/DecodeAhead.h"
 #include "platform/media/MediaDecoder.h"
 #include "platform/ui/Ui.h"
 
@@ -114,11 +115,11 @@ int PhoneVideoConverter::Run(const std::string& inputPath, const std::string& ou
     return 0;
   }
 
-  platform::DecodedPicture picture;
-  platform::DecodeStatus status;
-  while ((status = decoder.Next(picture)) == platform::DecodeStatus::Picture && !cancelled()) {
+  platform::DecodeStatus status = platform::DecodeAhead(decoder, [&](const platform::DecodedPicture& picture) {
+    if (cancelled()) return false;
     sink.BufferCB(picture.time, picture.bytes.data(), static_cast<long>(picture.bytes.size()));
-  }
+    return true;
+  });
   int problem = 0;
   if (cancelled()) {
     problem = -1;  // the job says so itself

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/platform/media/MediaTestTools.h"
@@ -59,6 +60,34 @@ TEST(ReelpressTest, AnAviWithoutSoundGivesAWmvWithoutSound) {
   ASSERT_EQ(Reelpress({avi, wmv, "64", "48", "64", "48"}).exitCode, 0);
   EXPECT_EQ(Probe(wmv, "stream=codec_type,width"), (std::map<std::string, std::string>{{"codec_type", "video"}, {"width", "64"}}));
   EXPECT_EQ(DecodedFrameCount(wmv), "12");
+}
+
+// A slide show repeats most frames, and a repeated frame reuses the converted picture: a
+// frame that differs in a small corner only is still a new picture, and so is the frame
+// after it.
+TEST(ReelpressTest, AFrameDifferingInOneCornerIsNotTakenForARepeat) {
+  constexpr int WIDTH = 64, HEIGHT = 48, CHANGED = 6;
+  const std::pair<const char*, int> corners[] = {{"top left", 0}, {"bottom right", 56}};
+  for (const auto& [corner, x] : corners) {
+    TempFolder folder;
+    std::string avi = folder.File("show.avi"), wmv = folder.File("show.wmv");
+    int y = x * HEIGHT / WIDTH;
+    ASSERT_TRUE(MakeFrameweaverAvi(avi, "color=c=black:s=64x48,drawbox=x=" + std::to_string(x) + ":y=" +
+                                            std::to_string(y) + ":w=8:h=8:color=white:t=fill:enable='eq(n," +
+                                            std::to_string(CHANGED) + ")'",
+                                   1, false));
+    ASSERT_EQ(Reelpress({avi, wmv, "64", "48", "64", "48"}).exitCode, 0);
+    std::string luma = RunCapture({"ffmpeg", "-v", "error", "-i", wmv, "-f", "rawvideo", "-pix_fmt", "gray", "-"}).text;
+    ASSERT_EQ(luma.size(), static_cast<size_t>(WIDTH * HEIGHT * 12)) << corner;
+    for (int frame = 0; frame < 12; ++frame) {
+      int box = static_cast<uint8_t>(luma[static_cast<size_t>(frame * WIDTH * HEIGHT + (y + 4) * WIDTH + x + 4)]);
+      if (frame == CHANGED) {
+        EXPECT_GT(box, 100) << corner << ", frame " << frame;
+      } else {
+        EXPECT_LT(box, 60) << corner << ", frame " << frame;
+      }
+    }
+  }
 }
 
 TEST(ReelpressTest, BadArgumentsAreRefusedWithUsage) {

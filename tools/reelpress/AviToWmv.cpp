@@ -8,15 +8,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "platform/media/FfmpegHandles.h"
+#include "platform/thread/BoundedQueue.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -38,12 +43,46 @@ constexpr int VIDEO_KEY_INTERVAL = 12;
 constexpr int64_t AUDIO_BIT_RATE_PER_CHANNEL = 64000;
 constexpr int MAX_AUDIO_RATE = 48000;  // the WMA encoder's limit
 constexpr AVRational DEFAULT_FRAME_RATE = {12, 1};
+// Converted pictures and sound waiting for the encoders: a few frames of slack between the
+// two threads.
+constexpr size_t QUEUED_ITEMS = 8;
+constexpr size_t KEPT_PICTURES = QUEUED_ITEMS + 4;
 
 std::string AvError(const std::string& what, int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof(text));
   return what + ": " + text;
 }
+
+// True when two decoded pictures hold the same pixels. A slide show repeats most of its
+// frames, and a repeated frame need not be converted again.
+bool SamePicture(const AVFrame* a, const AVFrame* b) {
+  if (a->format != b->format || a->width != b->width || a->height != b->height) return false;
+  auto format = static_cast<AVPixelFormat>(a->format);
+  const AVPixFmtDescriptor* description = av_pix_fmt_desc_get(format);
+  if (description == nullptr || (description->flags & AV_PIX_FMT_FLAG_PAL) != 0) return false;
+  for (int plane = 0; plane < av_pix_fmt_count_planes(format); ++plane) {
+    int bytes = av_image_get_linesize(format, a->width, plane);
+    bool chroma = (plane == 1 || plane == 2) && (description->flags & AV_PIX_FMT_FLAG_RGB) == 0;
+    int rows = chroma ? AV_CEIL_RSHIFT(a->height, description->log2_chroma_h) : a->height;
+    if (bytes < 0) return false;
+    for (int y = 0; y < rows; ++y) {
+      const uint8_t* lineA = a->data[plane] + static_cast<ptrdiff_t>(y) * a->linesize[plane];
+      const uint8_t* lineB = b->data[plane] + static_cast<ptrdiff_t>(y) * b->linesize[plane];
+      if (std::memcmp(lineA, lineB, static_cast<size_t>(bytes)) != 0) return false;
+    }
+  }
+  return true;
+}
+
+// What the reading thread hands to the encoding thread, in the order in which the encoders
+// take it, so that the file is the same whatever the two threads' timing.
+struct Converted {
+  enum class Kind { Picture, Sound, PicturesEnd, SoundEnd, Failed };
+  Kind kind;
+  FramePtr frame;       // a picture of the WMV's size and format, or sound in the WMA's format
+  std::string problem;  // Failed
+};
 
 struct InputStream {
   int index = -1;
@@ -55,6 +94,9 @@ struct InputStream {
 class WmvConverter {
  public:
   explicit WmvConverter(const WmvRequest& request) : request_(request) {}
+  ~WmvConverter() { av_channel_layout_uninit(&soundLayout_); }
+  WmvConverter(const WmvConverter&) = delete;
+  WmvConverter& operator=(const WmvConverter&) = delete;
 
   bool Run(const std::string& writePath) {
     return OpenInput() && OpenOutput(writePath) && Convert() && Finish();
@@ -161,12 +203,7 @@ class WmvConverter {
     if (opened < 0) return Fail(AvError("opening the WMV2 encoder", opened));
     videoOut_ = NewStream(c);
     if (!videoOut_) return Fail("out of memory");
-    picture_.reset(av_frame_alloc());
-    if (!picture_) return Fail("out of memory");
-    picture_->format = c->pix_fmt;
-    picture_->width = c->width;
-    picture_->height = c->height;
-    if (av_frame_get_buffer(picture_.get(), 0) < 0) return Fail("out of memory");
+    videoTimeBase_ = c->time_base;
     return true;
   }
 
@@ -202,19 +239,42 @@ class WmvConverter {
     resampler_.reset(resampler);
     if (made < 0 || swr_init(resampler) < 0) return Fail("the sound format cannot be converted");
     fifo_.reset(av_audio_fifo_alloc(c->sample_fmt, channels, c->frame_size > 0 ? c->frame_size : 2048));
-    sound_.reset(av_frame_alloc());
-    if (!fifo_ || !sound_) return Fail("out of memory");
+    if (!fifo_ || av_channel_layout_copy(&soundLayout_, &c->ch_layout) < 0) return Fail("out of memory");
+    soundFormat_ = c->sample_fmt;
+    soundRate_ = c->sample_rate;
     return true;
   }
 
+  // One thread reads, decodes and converts while this one encodes and writes.
   bool Convert() {
+    BoundedQueue<Converted> queue(QUEUED_ITEMS);
+    std::thread reader([&] {
+      Read(queue);
+      queue.Close();
+    });
+    bool written = Write(queue);
+    if (!written) queue.Abort();
+    reader.join();
+    return written;
+  }
+
+  // The reading side. It owns the input, its decoders, the scaler and the resampler.
+
+  void Read(BoundedQueue<Converted>& queue) {
+    queue_ = &queue;
     PacketPtr packet(av_packet_alloc());
     frame_.reset(av_frame_alloc());
-    if (!packet || !frame_) return Fail("out of memory");
+    if (!packet || !frame_) {
+      ReadFailed("out of memory");
+      return;
+    }
     for (;;) {
       int read = av_read_frame(input_.get(), packet.get());
       if (read == AVERROR_EOF) break;
-      if (read < 0) return Fail(AvError("reading " + request_.inputPath, read));
+      if (read < 0) {
+        ReadFailed(AvError("reading " + request_.inputPath, read));
+        return;
+      }
       bool ok = true;
       if (packet->stream_index == video_.index) {
         ok = Decode(video_, packet.get());
@@ -222,27 +282,38 @@ class WmvConverter {
         ok = Decode(audio_, packet.get());
       }
       av_packet_unref(packet.get());
-      if (!ok) return false;
+      if (!ok) return;
     }
-    if (!Decode(video_, nullptr)) return false;
-    if (audio_.index >= 0 && !Decode(audio_, nullptr)) return false;
+    if (!Decode(video_, nullptr)) return;
+    if (audio_.index >= 0 && !Decode(audio_, nullptr)) return;
     int64_t declared = video_.stream->nb_frames;
     if (declared > 0 && video_.decoded < declared) {
-      return Fail(request_.inputPath + ": the file is damaged (it ends after " + std::to_string(video_.decoded) +
-                  " of its " + std::to_string(declared) + " pictures)");
+      ReadFailed(request_.inputPath + ": the file is damaged (it ends after " + std::to_string(video_.decoded) +
+                 " of its " + std::to_string(declared) + " pictures)");
+      return;
     }
-    if (!EncodeVideo(nullptr)) return false;
-    return audio_.index < 0 || (FlushSound() && Encode(audioEncoder_.get(), nullptr, audioOut_));
+    if (!Hand(Converted::Kind::PicturesEnd)) return;
+    if (audio_.index >= 0 && Resample(nullptr, 0)) Hand(Converted::Kind::SoundEnd);
+  }
+
+  // False when the writing side has stopped.
+  bool Hand(Converted::Kind kind, FramePtr frame = nullptr) {
+    return queue_->Push(Converted{kind, std::move(frame), {}});
+  }
+
+  bool ReadFailed(std::string why) {
+    queue_->Push(Converted{Converted::Kind::Failed, nullptr, std::move(why)});
+    return false;
   }
 
   // Sends one packet (nothing: the end) and handles every frame that comes out.
   bool Decode(InputStream& in, const AVPacket* packet) {
     int sent = avcodec_send_packet(in.decoder.get(), packet);
-    if (sent < 0 && sent != AVERROR_EOF) return Fail(request_.inputPath + ": the file is damaged");
+    if (sent < 0 && sent != AVERROR_EOF) return ReadFailed(request_.inputPath + ": the file is damaged");
     for (;;) {
       int got = avcodec_receive_frame(in.decoder.get(), frame_.get());
       if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
-      if (got < 0) return Fail(request_.inputPath + ": the file is damaged");
+      if (got < 0) return ReadFailed(request_.inputPath + ": the file is damaged");
       ++in.decoded;
       bool ok = &in == &video_ ? TakePicture() : TakeSound();
       av_frame_unref(frame_.get());
@@ -252,60 +323,126 @@ class WmvConverter {
 
   bool TakePicture() {
     AVFrame* in = frame_.get();
-    // Bilinear: a little softer than bicubic on a downscale, in half the time.
-    scaler_.reset(sws_getCachedContext(scaler_.release(), in->width, in->height,
-                                       static_cast<AVPixelFormat>(in->format), picture_->width,
-                                       picture_->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
-                                       nullptr, nullptr));
-    if (!scaler_) return Fail("the pictures cannot be converted");
-    if (av_frame_make_writable(picture_.get()) < 0) return Fail("out of memory");
-    sws_scale(scaler_.get(), in->data, in->linesize, 0, in->height, picture_->data, picture_->linesize);
+    FramePtr picture;
+    if (lastInput_ && lastPicture_ && SamePicture(in, lastInput_.get())) {
+      picture.reset(av_frame_clone(lastPicture_.get()));  // shares the converted pixels
+      if (!picture) return ReadFailed("out of memory");
+    } else {
+      picture = ConvertPicture(in);
+      if (!picture) return false;
+    }
 
     int64_t stamp = in->best_effort_timestamp;
     int64_t pts = nextPicturePts_;
     if (stamp != AV_NOPTS_VALUE) {
       int64_t start = video_.stream->start_time != AV_NOPTS_VALUE ? video_.stream->start_time : 0;
-      pts = av_rescale_q(stamp - start, video_.stream->time_base, videoEncoder_->time_base);
+      pts = av_rescale_q(stamp - start, video_.stream->time_base, videoTimeBase_);
     }
     if (pts < nextPicturePts_) pts = nextPicturePts_;  // the encoder needs rising stamps
-    picture_->pts = pts;
+    picture->pts = pts;
     nextPicturePts_ = pts + 1;
-    return EncodeVideo(picture_.get());
+
+    lastPicture_.reset(av_frame_clone(picture.get()));
+    if (!lastInput_) lastInput_.reset(av_frame_alloc());
+    av_frame_unref(lastInput_.get());
+    if (!lastPicture_ || !lastInput_ || av_frame_ref(lastInput_.get(), in) < 0) {
+      lastPicture_.reset();  // nothing to compare with: the next picture is converted
+    }
+    return Hand(Converted::Kind::Picture, std::move(picture));
   }
 
-  bool EncodeVideo(const AVFrame* picture) { return Encode(videoEncoder_.get(), picture, videoOut_); }
+  FramePtr ConvertPicture(const AVFrame* in) {
+    // Bilinear: a little softer than bicubic on a downscale, in half the time.
+    scaler_.reset(sws_getCachedContext(scaler_.release(), in->width, in->height,
+                                       static_cast<AVPixelFormat>(in->format), request_.width,
+                                       request_.height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                                       nullptr, nullptr));
+    if (!scaler_) {
+      ReadFailed("the pictures cannot be converted");
+      return nullptr;
+    }
+    FramePtr picture = FreePicture();
+    if (!picture) {
+      ReadFailed("out of memory");
+      return nullptr;
+    }
+    sws_scale(scaler_.get(), in->data, in->linesize, 0, in->height, picture->data, picture->linesize);
+    return picture;
+  }
+
+  // A picture buffer that neither the queue nor the encoder holds any more; new ones only
+  // while few are in use, since a fresh buffer costs page faults on every frame.
+  FramePtr FreePicture() {
+    for (const FramePtr& kept : pictures_) {
+      if (av_frame_is_writable(kept.get())) return FramePtr(av_frame_clone(kept.get()));
+    }
+    FramePtr picture(av_frame_alloc());
+    if (!picture) return nullptr;
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = request_.width;
+    picture->height = request_.height;
+    if (av_frame_get_buffer(picture.get(), 0) < 0) return nullptr;
+    if (pictures_.size() < KEPT_PICTURES) pictures_.emplace_back(av_frame_clone(picture.get()));
+    return picture;
+  }
 
   bool TakeSound() {
     return Resample(const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
   }
 
-  // Converts count input samples (none: what the resampler still holds) into sound_.
+  // Converts count input samples (none: what the resampler still holds) and hands them on.
   bool Resample(const uint8_t** samples, int count) {
-    AVCodecContext* c = audioEncoder_.get();
-    av_frame_unref(sound_.get());
-    sound_->format = c->sample_fmt;
-    sound_->sample_rate = c->sample_rate;
-    sound_->nb_samples = swr_get_out_samples(resampler_.get(), count);
-    av_channel_layout_copy(&sound_->ch_layout, &c->ch_layout);
-    if (sound_->nb_samples <= 0) return true;
-    if (av_frame_get_buffer(sound_.get(), 0) < 0) return Fail("out of memory");
-    int converted = swr_convert(resampler_.get(), sound_->data, sound_->nb_samples, samples, count);
-    if (converted < 0) return Fail(AvError("converting the sound", converted));
-    sound_->nb_samples = converted;
-    return QueueSound();
+    FramePtr sound(av_frame_alloc());
+    if (!sound) return ReadFailed("out of memory");
+    sound->format = soundFormat_;
+    sound->sample_rate = soundRate_;
+    sound->nb_samples = swr_get_out_samples(resampler_.get(), count);
+    av_channel_layout_copy(&sound->ch_layout, &soundLayout_);
+    if (sound->nb_samples <= 0) return true;
+    if (av_frame_get_buffer(sound.get(), 0) < 0) return ReadFailed("out of memory");
+    int converted = swr_convert(resampler_.get(), sound->data, sound->nb_samples, samples, count);
+    if (converted < 0) return ReadFailed(AvError("converting the sound", converted));
+    sound->nb_samples = converted;
+    return Hand(Converted::Kind::Sound, std::move(sound));
   }
 
-  bool QueueSound() {
-    int queued = av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(sound_->data), sound_->nb_samples);
-    if (queued < sound_->nb_samples) {
+  // The writing side. It owns the encoders, the sound queue and the output.
+
+  bool Write(BoundedQueue<Converted>& queue) {
+    bool picturesEnded = false;
+    bool soundEnded = audio_.index < 0;
+    while (auto item = queue.Pop()) {
+      bool ok = true;
+      switch (item->kind) {
+        case Converted::Kind::Picture: ok = EncodeVideo(item->frame.get()); break;
+        case Converted::Kind::Sound: ok = QueueSound(*item->frame); break;
+        case Converted::Kind::PicturesEnd:
+          ok = EncodeVideo(nullptr);
+          picturesEnded = true;
+          break;
+        case Converted::Kind::SoundEnd:
+          ok = EncodeQueuedSound(true) && Encode(audioEncoder_.get(), nullptr, audioOut_);
+          soundEnded = true;
+          break;
+        case Converted::Kind::Failed: return Fail(std::move(item->problem));
+      }
+      if (!ok) return false;
+    }
+    return (picturesEnded && soundEnded) || Fail(request_.inputPath + ": the conversion stopped early");
+  }
+
+  bool EncodeVideo(const AVFrame* picture) { return Encode(videoEncoder_.get(), picture, videoOut_); }
+
+  bool QueueSound(const AVFrame& sound) {
+    int queued = av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(const_cast<uint8_t**>(sound.data)), sound.nb_samples);
+    if (queued < sound.nb_samples) {
       return Fail("out of memory");
     }
     return EncodeQueuedSound(false);
   }
 
-  // Whatever the resampler still holds, then the last part frame padded with silence.
-  bool FlushSound() { return Resample(nullptr, 0) && EncodeQueuedSound(true); }
-
+  // Whole encoder frames of what is queued; at the end also the last part frame, padded with
+  // silence.
   bool EncodeQueuedSound(bool last) {
     AVCodecContext* c = audioEncoder_.get();
     int frameSize = c->frame_size;
@@ -360,14 +497,22 @@ class WmvConverter {
   CodecPtr audioEncoder_;
   AVStream* videoOut_ = nullptr;
   AVStream* audioOut_ = nullptr;
+  FifoPtr fifo_;
+  int64_t soundSamples_ = 0;
+
+  // The reading side's own; what it needs of the encoders is copied when they open.
+  BoundedQueue<Converted>* queue_ = nullptr;
   FramePtr frame_;
-  FramePtr picture_;
-  FramePtr sound_;
+  FramePtr lastInput_;
+  FramePtr lastPicture_;
+  std::vector<FramePtr> pictures_;
   ScalerPtr scaler_;
   ResamplerPtr resampler_;
-  FifoPtr fifo_;
+  AVRational videoTimeBase_{1, 1};
+  AVSampleFormat soundFormat_ = AV_SAMPLE_FMT_NONE;
+  int soundRate_ = 0;
+  AVChannelLayout soundLayout_{};
   int64_t nextPicturePts_ = 0;
-  int64_t soundSamples_ = 0;
 };
 
 }  // namespace
