@@ -1,8 +1,10 @@
 #include "platform/process/RunProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,8 @@ using namespace std::chrono_literals;
 
 // How long a stopped program may take to end on SIGTERM before it gets SIGKILL.
 constexpr auto STOP_GRACE = 2s;
+// The longest a running program goes without a look at the cancel flag and the time limit.
+constexpr auto CANCEL_LOOK = 50ms;
 
 // What the child does between fork and exec. Only async-signal-safe calls: the parent may
 // have other threads, whose locks the child inherits in any state.
@@ -146,6 +150,28 @@ void Stop(pid_t pid) {
   Reap(pid, status, true);
 }
 
+// A child's process descriptor, which polls readable when the child ends.
+class ChildEnd {
+ public:
+  explicit ChildEnd(pid_t pid) : fd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
+  ~ChildEnd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ChildEnd(const ChildEnd&) = delete;
+  ChildEnd& operator=(const ChildEnd&) = delete;
+
+  // Waits until the child ends or at most limit; false when there is no descriptor to wait on.
+  bool Wait(std::chrono::milliseconds limit) const {
+    if (fd_ < 0) return false;
+    pollfd end{fd_, POLLIN, 0};
+    ::poll(&end, 1, static_cast<int>(limit.count()));
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
@@ -173,6 +199,9 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     return FromStatus(status);
   }
 
+  // Readable once the child ends, so that a short run is seen to end at once rather than at
+  // the next look; without it (an old kernel) the looks come at growing pauses.
+  ChildEnd ended(pid);
   auto start = Clock::now();
   auto pause = 2ms;
   for (;;) {
@@ -187,8 +216,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
       result.end = ProcessEnd::TimedOut;
       return result;
     }
-    std::this_thread::sleep_for(pause);
-    pause = std::min<std::chrono::milliseconds>(pause * 2, 50ms);
+    if (!ended.Wait(CANCEL_LOOK)) {
+      std::this_thread::sleep_for(pause);
+      pause = std::min<std::chrono::milliseconds>(pause * 2, CANCEL_LOOK);
+    }
   }
 }
 
