@@ -22,8 +22,9 @@ export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)" --timeout 900
 
 # The threads of playback (audio devices and Tonesmith's player), of Tonesmith's effect chain
-# worker and of the output job (frames drawn on workers and streamed into the AVI, the sound
-# track beside them) under ThreadSanitizer: only their test programs are built, so this stays
+# worker, of the output job (frames drawn on workers and streamed into the AVI, the sound
+# track beside them), of reelpress and of the decoding ahead of the phone converter under
+# ThreadSanitizer: only their test programs are built, so this stays
 # short. The suppressions cover system libraries whose own locks it cannot see.
 TSAN_BUILD=build-tsan
 TSAN_TESTS=(platform_audio_tests platform_media_tests reelpress_tests tonesmith_player_tests tonesmith_effect_worker_tests frame_stream_tests output_job_tests)
