@@ -51,7 +51,8 @@ bool VideoSampleSink::StartSegment(VideoEncoder& encoder, const VideoSegmentInfo
   firstTime_ = 0;
   full_ = false;
   lastProgress_.clear();
-  inputFrame_.assign(Yv12Size(info.source_width, info.source_height), 0);
+  // Only an RGB source is converted before scaling; a YV12 one is read where it lies.
+  inputFrame_.assign(format == SourceFormat::Rgb24BottomUp ? Yv12Size(info.source_width, info.source_height) : 0, 0);
   picture_.assign(Yv12Size(info.target_width, info.target_height), 0);
   uint64_t expected = static_cast<uint64_t>(std::max<int64_t>(info.expected_frames, 0));
   uint64_t guess = static_cast<uint64_t>(info.target_width) * static_cast<uint64_t>(info.target_height) *
@@ -76,16 +77,16 @@ int VideoSampleSink::BufferCB(double sampleTime, const uint8_t* buffer, long len
                     ? Yv12Size(sourceWidth, sourceHeight)
                     : static_cast<size_t>(sourceWidth) * static_cast<size_t>(sourceHeight) * 3;
   if (length < 0 || static_cast<size_t>(length) < need) return 0;
-  if (format_ == SourceFormat::Yv12) {
-    std::memcpy(inputFrame_.data(), buffer, need);
-  } else {
-    ConvertRgb24ToYv12({buffer, need}, sourceWidth, sourceHeight, inputFrame_);
+  std::span<const uint8_t> source(buffer, need);
+  if (format_ == SourceFormat::Rgb24BottomUp) {
+    ConvertRgb24ToYv12(source, sourceWidth, sourceHeight, inputFrame_);
+    source = inputFrame_;
   }
   bool sameSize = sourceWidth == info_.target_width && sourceHeight == info_.target_height;
   if (info_.x_scale == SCALE_ONE && info_.y_scale == SCALE_ONE && sameSize) {
-    std::memcpy(picture_.data(), inputFrame_.data(), picture_.size());
+    std::memcpy(picture_.data(), source.data(), picture_.size());
   } else {
-    ScalePlanes(inputFrame_, sourceWidth, sourceHeight, picture_, info_.target_width, info_.target_height,
+    ScalePlanes(source, sourceWidth, sourceHeight, picture_, info_.target_width, info_.target_height,
                 info_.x_scale, info_.y_scale);
   }
 
