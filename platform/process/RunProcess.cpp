@@ -25,8 +25,8 @@ constexpr auto STOP_GRACE = 2s;
 // The longest a running program goes without a look at the cancel flag and the time limit.
 constexpr auto CANCEL_LOOK = 50ms;
 
-// What the child does between fork and exec. Only async-signal-safe calls: the parent may
-// have other threads, whose locks the child inherits in any state.
+// What the child does between vfork and exec: system calls only, on memory it shares with
+// the parent, and it never returns.
 [[noreturn]] void BecomeProgram(const char* program, char* const* argv, bool hideOutput, pid_t parent,
                                 int errorPipe) {
   // Its own process group, so that stopping it also stops what it started.
@@ -36,8 +36,15 @@ constexpr auto CANCEL_LOOK = 50ms;
   if (::getppid() != parent) ::_exit(127);
 
   // It starts clean even when the caller's thread blocks or ignores signals.
+  // No handler of the parent's may stay: until exec it would run on the parent's memory.
   struct sigaction defaults {};
   defaults.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction now {};
+    if (::sigaction(signal, nullptr, &now) == 0 && now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN) {
+      ::sigaction(signal, &defaults, nullptr);
+    }
+  }
   for (int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM}) {
     ::sigaction(signal, &defaults, nullptr);
   }
@@ -71,12 +78,22 @@ Started StartProgram(const std::string& program, char* const* argv, bool hideOut
   int errorPipe[2];
   if (::pipe2(errorPipe, O_CLOEXEC) != 0) return {0, errno};
   pid_t parent = ::getpid();
-  pid_t pid = ::fork();
+  const char* path = program.c_str();
+  // vfork, not fork: a fork of this process, whose other threads are busy drawing frames,
+  // would copy its page tables and make every page they touch afterwards copy-on-write, which
+  // costs more than the tool's own run. The child borrows this thread's memory until exec, so
+  // no signal handler of ours may run in it: every signal stays blocked until it has reset
+  // them.
+  sigset_t all, before;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &before);
+  pid_t pid = ::vfork();
   if (pid == 0) {
     ::close(errorPipe[0]);
-    BecomeProgram(program.c_str(), argv, hideOutput, parent, errorPipe[1]);
+    BecomeProgram(path, argv, hideOutput, parent, errorPipe[1]);
   }
   int forkError = errno;
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   ::close(errorPipe[1]);
   if (pid < 0) {
     ::close(errorPipe[0]);
