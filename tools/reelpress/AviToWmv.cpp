@@ -75,14 +75,33 @@ bool SamePicture(const AVFrame* a, const AVFrame* b) {
   return true;
 }
 
-// What the reading thread hands to the encoding thread, in the order in which the encoders
-// take it, so that the file is the same whatever the two threads' timing.
+// What the reading thread hands to the writing thread, in the order in which the single
+// thread of old wrote it, so that the file is the same whatever the two threads' timing.
 struct Converted {
   enum class Kind { Picture, Sound, PicturesEnd, SoundEnd, Failed };
   Kind kind;
-  FramePtr frame;       // a picture of the WMV's size and format, or sound in the WMA's format
-  std::string problem;  // Failed
+  FramePtr picture;                // Picture: of the WMV's size and format, to be encoded
+  std::vector<PacketPtr> packets;  // Sound, SoundEnd: coded sound, ready for the file
+  std::string problem;             // Failed
 };
+
+// Sends one frame (nothing: the end) to the encoder and adds every packet that comes out,
+// stamped for the stream. Empty when it worked, else why not.
+std::string Encode(AVCodecContext* encoder, const AVFrame* frame, AVRational streamTimeBase, int streamIndex,
+                   std::vector<PacketPtr>& packets) {
+  int sent = avcodec_send_frame(encoder, frame);
+  if (sent < 0) return AvError("encoding", sent);
+  for (;;) {
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) return "out of memory";
+    int got = avcodec_receive_packet(encoder, packet.get());
+    if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return {};
+    if (got < 0) return AvError("encoding", got);
+    av_packet_rescale_ts(packet.get(), encoder->time_base, streamTimeBase);
+    packet->stream_index = streamIndex;
+    packets.push_back(std::move(packet));
+  }
+}
 
 struct InputStream {
   int index = -1;
@@ -247,6 +266,10 @@ class WmvConverter {
 
   // One thread reads, decodes and converts while this one encodes and writes.
   bool Convert() {
+    if (audioOut_ != nullptr) {
+      soundTimeBase_ = audioOut_->time_base;
+      soundIndex_ = audioOut_->index;
+    }
     BoundedQueue<Converted> queue(QUEUED_ITEMS);
     std::thread reader([&] {
       Read(queue);
@@ -258,7 +281,8 @@ class WmvConverter {
     return written;
   }
 
-  // The reading side. It owns the input, its decoders, the scaler and the resampler.
+  // The reading side. It owns the input, its decoders, the scaler, the resampler and the
+  // sound encoder.
 
   void Read(BoundedQueue<Converted>& queue) {
     queue_ = &queue;
@@ -293,16 +317,19 @@ class WmvConverter {
       return;
     }
     if (!Hand(Converted::Kind::PicturesEnd)) return;
-    if (audio_.index >= 0 && Resample(nullptr, 0)) Hand(Converted::Kind::SoundEnd);
+    if (audio_.index < 0 || !Resample(nullptr, 0)) return;
+    // The last part frame, padded with silence, and what the encoder still holds.
+    std::vector<PacketPtr> last;
+    if (EncodeQueuedSound(true, last) && EncodeSound(nullptr, last)) Hand(Converted::Kind::SoundEnd, nullptr, std::move(last));
   }
 
   // False when the writing side has stopped.
-  bool Hand(Converted::Kind kind, FramePtr frame = nullptr) {
-    return queue_->Push(Converted{kind, std::move(frame), {}});
+  bool Hand(Converted::Kind kind, FramePtr picture = nullptr, std::vector<PacketPtr> packets = {}) {
+    return queue_->Push(Converted{kind, std::move(picture), std::move(packets), {}});
   }
 
   bool ReadFailed(std::string why) {
-    queue_->Push(Converted{Converted::Kind::Failed, nullptr, std::move(why)});
+    queue_->Push(Converted{Converted::Kind::Failed, nullptr, {}, std::move(why)});
     return false;
   }
 
@@ -390,7 +417,8 @@ class WmvConverter {
     return Resample(const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
   }
 
-  // Converts count input samples (none: what the resampler still holds) and hands them on.
+  // Converts count input samples (none: what the resampler still holds), encodes the whole
+  // encoder frames queued and hands their packets on.
   bool Resample(const uint8_t** samples, int count) {
     FramePtr sound(av_frame_alloc());
     if (!sound) return ReadFailed("out of memory");
@@ -403,10 +431,40 @@ class WmvConverter {
     int converted = swr_convert(resampler_.get(), sound->data, sound->nb_samples, samples, count);
     if (converted < 0) return ReadFailed(AvError("converting the sound", converted));
     sound->nb_samples = converted;
-    return Hand(Converted::Kind::Sound, std::move(sound));
+    int queued = av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(sound->data), sound->nb_samples);
+    if (queued < sound->nb_samples) return ReadFailed("out of memory");
+    std::vector<PacketPtr> packets;
+    return EncodeQueuedSound(false, packets) && Hand(Converted::Kind::Sound, nullptr, std::move(packets));
   }
 
-  // The writing side. It owns the encoders, the sound queue and the output.
+  // Whole encoder frames of what is queued; at the end also the last part frame, padded with
+  // silence.
+  bool EncodeQueuedSound(bool last, std::vector<PacketPtr>& packets) {
+    AVCodecContext* c = audioEncoder_.get();
+    int frameSize = c->frame_size;
+    while (av_audio_fifo_size(fifo_.get()) >= frameSize || (last && av_audio_fifo_size(fifo_.get()) > 0)) {
+      FramePtr chunk(av_frame_alloc());
+      if (!chunk) return ReadFailed("out of memory");
+      chunk->format = c->sample_fmt;
+      chunk->sample_rate = c->sample_rate;
+      chunk->nb_samples = frameSize;
+      av_channel_layout_copy(&chunk->ch_layout, &c->ch_layout);
+      if (av_frame_get_buffer(chunk.get(), 0) < 0) return ReadFailed("out of memory");
+      av_samples_set_silence(chunk->data, 0, frameSize, c->ch_layout.nb_channels, c->sample_fmt);
+      av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(chunk->data), frameSize);
+      chunk->pts = soundSamples_;
+      soundSamples_ += frameSize;
+      if (!EncodeSound(chunk.get(), packets)) return false;
+    }
+    return true;
+  }
+
+  bool EncodeSound(const AVFrame* chunk, std::vector<PacketPtr>& packets) {
+    std::string why = Encode(audioEncoder_.get(), chunk, soundTimeBase_, soundIndex_, packets);
+    return why.empty() || ReadFailed(std::move(why));
+  }
+
+  // The writing side. It owns the picture encoder and the output.
 
   bool Write(BoundedQueue<Converted>& queue) {
     bool picturesEnded = false;
@@ -414,14 +472,14 @@ class WmvConverter {
     while (auto item = queue.Pop()) {
       bool ok = true;
       switch (item->kind) {
-        case Converted::Kind::Picture: ok = EncodeVideo(item->frame.get()); break;
-        case Converted::Kind::Sound: ok = QueueSound(*item->frame); break;
+        case Converted::Kind::Picture: ok = EncodeVideo(item->picture.get()); break;
+        case Converted::Kind::Sound: ok = WritePackets(item->packets); break;
         case Converted::Kind::PicturesEnd:
           ok = EncodeVideo(nullptr);
           picturesEnded = true;
           break;
         case Converted::Kind::SoundEnd:
-          ok = EncodeQueuedSound(true) && Encode(audioEncoder_.get(), nullptr, audioOut_);
+          ok = WritePackets(item->packets);
           soundEnded = true;
           break;
         case Converted::Kind::Failed: return Fail(std::move(item->problem));
@@ -431,53 +489,18 @@ class WmvConverter {
     return (picturesEnded && soundEnded) || Fail(request_.inputPath + ": the conversion stopped early");
   }
 
-  bool EncodeVideo(const AVFrame* picture) { return Encode(videoEncoder_.get(), picture, videoOut_); }
-
-  bool QueueSound(const AVFrame& sound) {
-    int queued = av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(const_cast<uint8_t**>(sound.data)), sound.nb_samples);
-    if (queued < sound.nb_samples) {
-      return Fail("out of memory");
-    }
-    return EncodeQueuedSound(false);
+  bool EncodeVideo(const AVFrame* picture) {
+    std::vector<PacketPtr> packets;
+    std::string why = Encode(videoEncoder_.get(), picture, videoOut_->time_base, videoOut_->index, packets);
+    return (why.empty() || Fail(std::move(why))) && WritePackets(packets);
   }
 
-  // Whole encoder frames of what is queued; at the end also the last part frame, padded with
-  // silence.
-  bool EncodeQueuedSound(bool last) {
-    AVCodecContext* c = audioEncoder_.get();
-    int frameSize = c->frame_size;
-    while (av_audio_fifo_size(fifo_.get()) >= frameSize || (last && av_audio_fifo_size(fifo_.get()) > 0)) {
-      FramePtr chunk(av_frame_alloc());
-      if (!chunk) return Fail("out of memory");
-      chunk->format = c->sample_fmt;
-      chunk->sample_rate = c->sample_rate;
-      chunk->nb_samples = frameSize;
-      av_channel_layout_copy(&chunk->ch_layout, &c->ch_layout);
-      if (av_frame_get_buffer(chunk.get(), 0) < 0) return Fail("out of memory");
-      av_samples_set_silence(chunk->data, 0, frameSize, c->ch_layout.nb_channels, c->sample_fmt);
-      av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(chunk->data), frameSize);
-      chunk->pts = soundSamples_;
-      soundSamples_ += frameSize;
-      if (!Encode(c, chunk.get(), audioOut_)) return false;
-    }
-    return true;
-  }
-
-  // Sends one frame (nothing: the end) and writes every packet that comes out.
-  bool Encode(AVCodecContext* encoder, const AVFrame* frame, AVStream* stream) {
-    int sent = avcodec_send_frame(encoder, frame);
-    if (sent < 0) return Fail(AvError("encoding", sent));
-    PacketPtr packet(av_packet_alloc());
-    if (!packet) return Fail("out of memory");
-    for (;;) {
-      int got = avcodec_receive_packet(encoder, packet.get());
-      if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
-      if (got < 0) return Fail(AvError("encoding", got));
-      av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
-      packet->stream_index = stream->index;
+  bool WritePackets(std::vector<PacketPtr>& packets) {
+    for (PacketPtr& packet : packets) {
       int written = av_interleaved_write_frame(output_.get(), packet.get());
       if (written < 0) return Fail(AvError("writing " + request_.outputPath, written));
     }
+    return true;
   }
 
   bool Finish() {
@@ -497,10 +520,9 @@ class WmvConverter {
   CodecPtr audioEncoder_;
   AVStream* videoOut_ = nullptr;
   AVStream* audioOut_ = nullptr;
-  FifoPtr fifo_;
-  int64_t soundSamples_ = 0;
 
-  // The reading side's own; what it needs of the encoders is copied when they open.
+  // The reading side's own; what it needs of the picture encoder and the streams is copied
+  // before it starts.
   BoundedQueue<Converted>* queue_ = nullptr;
   FramePtr frame_;
   FramePtr lastInput_;
@@ -512,6 +534,10 @@ class WmvConverter {
   AVSampleFormat soundFormat_ = AV_SAMPLE_FMT_NONE;
   int soundRate_ = 0;
   AVChannelLayout soundLayout_{};
+  FifoPtr fifo_;
+  int64_t soundSamples_ = 0;
+  AVRational soundTimeBase_{1, 1};
+  int soundIndex_ = -1;
   int64_t nextPicturePts_ = 0;
 };
 
