@@ -85,10 +85,14 @@ mode_t ProcessUmask() {
   return mask;
 }
 
-// Writes beside the target and renames over it, so the target is either old or whole.
+// Writes beside the target and renames over it, so the target is either old or whole. A
+// device, pipe or folder of the target's name is never replaced by a file (a renamed file
+// would take the place of /dev/null itself).
 bool ReplaceFile(const std::string& path, std::span<const uint8_t> data) {
   auto native = NativePath(path);
   if (!native) return false;
+  struct stat target {};
+  if (::stat(native->c_str(), &target) == 0 && !S_ISREG(target.st_mode)) return false;
   std::string temp = *native + ".partXXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;

@@ -1,5 +1,7 @@
 #include "common/FileUtil.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,6 +64,18 @@ TEST_F(FileUtilTest, WriteIntoAMissingFolderFailsWithTheOpenErrorAndQuietlyWitho
   EXPECT_FALSE(WriteWholeFile(dir_.File("no/such.bin"), bytes));
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].text.substr(0, 12), "GENE01000007");
+}
+
+// A whole file is written beside its target and renamed over it; a pipe (as a device would)
+// keeps its place and the write fails.
+TEST_F(FileUtilTest, APipeOfTheTargetsNameIsNotReplaced) {
+  ASSERT_EQ(::mkfifo(dir_.File("pipe").c_str(), 0600), 0);
+  std::vector<uint8_t> bytes{1, 2, 3};
+  EXPECT_FALSE(WriteFileQuiet(dir_.File("pipe"), bytes));
+  struct stat kept {};
+  ASSERT_EQ(::stat(dir_.File("pipe").c_str(), &kept), 0);
+  EXPECT_TRUE(S_ISFIFO(kept.st_mode));
+  EXPECT_TRUE(dir_.AllFiles().empty());  // the listing shows regular files: no part file is left
 }
 
 TEST_F(FileUtilTest, SettingsOverAMissingFileTakeTheDefaultsAndAreWrittenWhole) {

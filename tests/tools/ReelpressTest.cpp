@@ -77,10 +77,12 @@ TEST(ReelpressTest, AFrameDifferingInOneCornerIsNotTakenForARepeat) {
                                             std::to_string(CHANGED) + ")'",
                                    1, false));
     ASSERT_EQ(Reelpress({avi, wmv, "64", "48", "64", "48"}).exitCode, 0);
-    std::string luma = RunCapture({"ffmpeg", "-v", "error", "-i", wmv, "-f", "rawvideo", "-pix_fmt", "gray", "-"}).text;
+    std::string gray = folder.File("show.gray");
+    ASSERT_TRUE(testing_support::RunFfmpeg({"-i", wmv, "-f", "rawvideo", "-pix_fmt", "gray", gray})) << corner;
+    std::vector<uint8_t> luma = folder.Read("show.gray");
     ASSERT_EQ(luma.size(), static_cast<size_t>(WIDTH * HEIGHT * 12)) << corner;
     for (int frame = 0; frame < 12; ++frame) {
-      int box = static_cast<uint8_t>(luma[static_cast<size_t>(frame * WIDTH * HEIGHT + (y + 4) * WIDTH + x + 4)]);
+      int box = luma[static_cast<size_t>(frame * WIDTH * HEIGHT + (y + 4) * WIDTH + x + 4)];
       if (frame == CHANGED) {
         EXPECT_GT(box, 100) << corner << ", frame " << frame;
       } else {
@@ -139,6 +141,15 @@ TEST(ReelpressTest, BadInputsFailAndLeaveTheOutputAlone) {
   }
   std::vector<uint8_t> earlier = folder.Read("out.wmv");
   EXPECT_EQ(std::string(earlier.begin(), earlier.end()), "an earlier file");
+  // A pipe (as a device would) of the output's name keeps its place.
+  ASSERT_EQ(::mkfifo(folder.File("pipe.wmv").c_str(), 0600), 0);
+  testing_support::ToolOutput piped = Reelpress({folder.File("whole.avi"), folder.File("pipe.wmv"), "64", "48", "64", "48"});
+  EXPECT_EQ(piped.exitCode, 1);
+  EXPECT_NE(piped.text.find("not a regular file"), std::string::npos) << piped.text;
+  struct stat kept {};
+  ASSERT_EQ(::stat(folder.File("pipe.wmv").c_str(), &kept), 0);
+  EXPECT_TRUE(S_ISFIFO(kept.st_mode));
+  // The listing shows regular files: no part file is left.
   EXPECT_EQ(folder.AllFiles(), (std::vector<std::string>{"between.avi", "cut.avi", "notes.avi", "out.wmv", "sound.wmv", "whole.avi"}));
 }
 

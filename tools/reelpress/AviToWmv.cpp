@@ -544,6 +544,13 @@ class WmvConverter {
 }  // namespace
 
 bool ConvertToWmv(const WmvRequest& request, std::string& problem) {
+  // The finished file is renamed over the target: a device or pipe of that name would be
+  // replaced by it (/dev/null itself), so only a regular file or no file is taken.
+  struct stat target {};
+  if (::stat(request.outputPath.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+    problem = request.outputPath + ": not a regular file";
+    return false;
+  }
   // Written under a name of its own beside the target and renamed when complete, so that a
   // failed run never leaves a part file under the name the caller waits for.
   std::string temp = request.outputPath + ".partXXXXXX";
