@@ -16,9 +16,11 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "common/FileUtil.h"
 #include "common/TonesmithInstance.h"
@@ -32,6 +34,7 @@
 #include "frameweaver/ui/WizardDialog.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/http/Http.h"
+#include "platform/ui/ForwardingUi.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/platform/http/LoopbackServer.h"
 #include "tests/support/QrCodeReader.h"
@@ -59,6 +62,33 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
 bool Has(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
+
+// Passes everything on to the recording Ui; while held, the output job waits at its first
+// frame title, so that what a test does during the job surely falls inside it.
+class JobGate final : public platform::ForwardingUi {
+ public:
+  using ForwardingUi::ForwardingUi;
+  void SetTitle(const std::string& title) override {
+    ForwardingUi::SetTitle(title);
+    if (title.rfind("画像変換中", 0) != 0) return;
+    std::unique_lock lock(mutex_);
+    released_.wait(lock, [&] { return !held_; });
+  }
+  void Hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+  }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    held_ = false;
+    released_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool held_ = false;
+};
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -126,8 +156,12 @@ class MainWindowTest : public ::testing::Test {
   }
 
   TempFolder folder_;
+  // A job still held when a test ends would keep the window from closing.
+  void TearDown() override { gate_.Release(); }
+
   platform::RecordingUi ui_;
-  platform::ScopedUi scope_{ui_};
+  JobGate gate_{ui_};
+  platform::ScopedUi scope_{gate_};
   std::unique_ptr<CFrameweaverDlg> window_;
 };
 
@@ -260,11 +294,13 @@ TEST_F(MainWindowTest, AviOutputIsReadByFfprobeAndEditsDuringTheJobAreRefused) {
   Open();
   AddScenes(2);
   ui_.fileAnswers.push_back(platform::FileDialogResult{folder_.File("movie.avi"), 2});
+  gate_.Hold();
   Click(CMD_OUTPUT);
   ASSERT_TRUE(WaitFor([&] { return window_->Busy(); }, 5000));
   Click(CMD_DELETE_SCENE);
   window_->done(0);  // closing waits for nobody: it is refused while the job runs
   EXPECT_TRUE(window_->isVisible());
+  gate_.Release();
   ASSERT_TRUE(WaitFor([&] { return Has(ui_.MessageTexts(), "出力が完了しました。"); }, 120000));
   std::vector<std::string> messages = ui_.MessageTexts();
   EXPECT_EQ(std::count(messages.begin(), messages.end(), "変換中です。"), 2);
@@ -280,9 +316,11 @@ TEST_F(MainWindowTest, OutputPressedAgainDuringTheJobCancelsIt) {
   Open();
   AddScenes(3);
   ui_.fileAnswers.push_back(platform::FileDialogResult{folder_.File("movie.avi"), 2});
+  gate_.Hold();
   Click(CMD_OUTPUT);
   ASSERT_TRUE(WaitFor([&] { return window_->Busy(); }, 5000));
   Click(CMD_OUTPUT);
+  gate_.Release();
   ASSERT_TRUE(WaitFor([&] { return !window_->Busy(); }, 120000));
   ASSERT_TRUE(WaitFor([&] { return Has(ui_.MessageTexts(), "出力を中断しました。"); }, 5000));
   EXPECT_FALSE(folder_.Has("movie.avi"));
@@ -295,6 +333,7 @@ TEST_F(MainWindowTest, EditsDuringTheJobLeaveItsOutputAsTheProjectStoodAtItsStar
   AddScenes(2);
   const ProjectData unedited = window_->Project();
   ui_.fileAnswers.push_back(platform::FileDialogResult{folder_.File("edited.avi"), 2});
+  gate_.Hold();
   Click(CMD_OUTPUT);
   ASSERT_TRUE(WaitFor([&] { return window_->Busy(); }, 5000));
   List()->setCurrentRow(0);
@@ -306,6 +345,7 @@ TEST_F(MainWindowTest, EditsDuringTheJobLeaveItsOutputAsTheProjectStoodAtItsStar
   EXPECT_TRUE(window_->Busy());
   EXPECT_STREQ(window_->Project().Scene(0).text, "EDITED");
   EXPECT_EQ(window_->Project().Scene(0).duration_ms, 2500);
+  gate_.Release();
   ASSERT_TRUE(WaitFor([&] { return Has(ui_.MessageTexts(), "出力が完了しました。"); }, 120000));
   Close();
 
