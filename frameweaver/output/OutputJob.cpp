@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -147,7 +148,9 @@ void Job::ConvertLocally() {
     StepTimer timer(StepTime(&OutputStepTimes::wmv));
     ConvertAviToWmv(env_.programFolder, path_, wmv, width, height, env_.cancel);
   }
-  RemoveFile(path_);
+  // Freeing the blocks of a large AVI takes a while; the phone conversion need not wait for
+  // it. The removal is done before this returns.
+  auto aviRemoved = std::async(std::launch::async, [path = path_] { RemoveFile(path); });
   if (!IsPhoneVideo(kind_) || Cancelled()) return;
 
   // The converter works on a copy of its own name, so that no earlier file is in the way.
