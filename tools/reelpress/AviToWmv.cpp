@@ -350,14 +350,10 @@ class WmvConverter {
 
   bool TakePicture() {
     AVFrame* in = frame_.get();
-    FramePtr picture;
-    if (lastInput_ && lastPicture_ && SamePicture(in, lastInput_.get())) {
-      picture.reset(av_frame_clone(lastPicture_.get()));  // shares the converted pixels
-      if (!picture) return ReadFailed("out of memory");
-    } else {
-      picture = ConvertPicture(in);
-      if (!picture) return false;
-    }
+    bool repeat = lastInput_ && SamePicture(in, lastInput_.get());
+    // A repeat shares the converted pixels of the picture it repeats.
+    FramePtr picture = repeat ? FramePtr(av_frame_clone(lastPicture_.get())) : ConvertPicture(in);
+    if (!picture) return repeat ? ReadFailed("out of memory") : false;
 
     int64_t stamp = in->best_effort_timestamp;
     int64_t pts = nextPicturePts_;
@@ -369,13 +365,19 @@ class WmvConverter {
     picture->pts = pts;
     nextPicturePts_ = pts + 1;
 
-    lastPicture_.reset(av_frame_clone(picture.get()));
-    if (!lastInput_) lastInput_.reset(av_frame_alloc());
-    av_frame_unref(lastInput_.get());
-    if (!lastPicture_ || !lastInput_ || av_frame_ref(lastInput_.get(), in) < 0) {
-      lastPicture_.reset();  // nothing to compare with: the next picture is converted
-    }
+    if (!repeat) Remember(in, *picture);
     return Hand(Converted::Kind::Picture, std::move(picture));
+  }
+
+  // Keeps a new input and its converted picture for the next comparison; when they cannot be
+  // kept, there is nothing to compare with and the next picture is converted.
+  void Remember(const AVFrame* in, const AVFrame& picture) {
+    lastInput_.reset(av_frame_clone(in));
+    lastPicture_.reset(av_frame_clone(&picture));
+    if (!lastInput_ || !lastPicture_) {
+      lastInput_.reset();
+      lastPicture_.reset();
+    }
   }
 
   FramePtr ConvertPicture(const AVFrame* in) {
