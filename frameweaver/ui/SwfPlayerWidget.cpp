@@ -86,19 +86,16 @@ void SwfPlayerWidget::Tick() {
 
 void SwfPlayerWidget::AdvanceTo(int32_t frame) {
   while (player_->FrameNum() < frame) {
-    if (!player_->NextFrame()) {
-      if (player_->TotalFrames() <= 1) {  // a movie of one frame just stands
-        timer_.stop();
-        break;
-      }
-      // The control loops: after the last frame comes the first again.
-      player_->GotoFrame(0);
-      playStartFrame_ = 0;
-      clock_.start();
-      StartSoundsOf(0);
+    if (!player_->PlayNextFrame()) {  // a movie of one frame just stands
+      timer_.stop();
       break;
     }
     StartSoundsOf(player_->FrameNum());
+    if (player_->FrameNum() == 0) {  // looped: the movie's time starts again
+      playStartFrame_ = 0;
+      clock_.start();
+      break;
+    }
   }
   update();
 }
