@@ -55,7 +55,8 @@ constexpr ShowScene SCENES[] = {
     {0x00C0C0, 12, 500, "FOUR"},
 };
 constexpr int32_t SCENE_MS = 1000;
-constexpr int32_t THIRD_SCENE_START = 12 + (6 + 12);
+constexpr int32_t SECOND_SCENE_START = 12;
+constexpr int32_t THIRD_SCENE_START = SECOND_SCENE_START + 6 + 12;
 
 // A sub-control of the bar (its thumb, its groove) where the bar's style draws it.
 QRect BarPart(QScrollBar& bar, QStyle::SubControl part) {
@@ -235,7 +236,7 @@ TEST_F(PreviewPositionTest, SelectingASceneShowsItsFirstFrame) {
   // While playing, the preview plays on from the scene picked; the end marker moves nothing.
   PressPlayStop();
   clickLine(1);
-  EXPECT_EQ(Player().FrameNum(), 12);
+  EXPECT_EQ(Player().FrameNum(), SECOND_SCENE_START);
   EXPECT_TRUE(Player().IsPlaying());
   PressPlayStop();
   const int32_t before = Player().FrameNum();
