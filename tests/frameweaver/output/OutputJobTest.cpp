@@ -382,7 +382,8 @@ TEST_F(OutputJobTest, WithNoToolFoundOrPickedTheMovieIsWrittenAndItsSilentScenes
     settings_.server_convert = 1;
     ASSERT_EQ(Run("phone.3gp", OUTPUT_3GP), 1);
     EXPECT_EQ(owner_.messages, std::vector<uint32_t>{UM_SERVER_3GP_SAVE});
-    EXPECT_EQ(ui_.MessageTexts().back(), silent);
+    EXPECT_EQ(ui_.MessageTexts(),
+              (std::vector<std::string>{DECODE_PROMPT, NO_SUCH_FILE, silent, DECODE_PROMPT, NO_SUCH_FILE, silent}));
     EXPECT_EQ(ui_.fileDialogs.size(), 2u);
   }
   EXPECT_EQ(Probe("movie.avi", "stream=codec_name,sample_rate,channels", "a:0"), "pcm_s16le,44100,2\n");
