@@ -30,7 +30,7 @@ bool ConvertWavToPhoneSound(const std::string& wavPath, const std::string& outpu
 bool ConvertSceneSound(const std::string& outputPath, const std::string& soundFile,
                        PhoneSoundTarget target, const std::string& workFolder,
                        FrameweaverSettings& settings, const std::atomic<bool>* cancel) {
-  // The work file has a name of its own in a folder of the program's, so that no file of the
+  // The work file has a name of its own in the caller's work folder, so that no file of the
   // user's is written over or removed, and nothing is left behind.
   auto nativeFolder = NativePath(workFolder);
   std::error_code error;

@@ -483,8 +483,8 @@ TEST_F(SwfMovieTest, PhoneMoviesEmbedTheConvertedSoundThePreviewTheMp3) {
                                     settings_));
       EXPECT_EQ(std::vector<uint8_t>(sound->body.begin() + 7, sound->body.end()), dir_.Read(reference.substr(dir_.Path().size() + 1)));
     }
-    // The converted file is embedded and gone, and so is the decoded sound, which left the
-    // user's file of the old work file's name alone.
+    // The converted file is embedded and gone, and so is the decoded sound; a file of the
+    // user's named tmp_mobile.wav is left alone.
     EXPECT_FALSE(dir_.Has("tmp_mobile.mld"));
     EXPECT_FALSE(dir_.Has("tmp_mobile.mmf"));
     EXPECT_FALSE(dir_.Has(std::string("temp/") + PHONE_SOUND_WORK_FILE));
