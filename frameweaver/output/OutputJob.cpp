@@ -5,6 +5,7 @@
 #include <future>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "common/FileUtil.h"
 #include "common/FixedText.h"
@@ -13,11 +14,13 @@
 #include "frameweaver/output/AviSoundMerge.h"
 #include "frameweaver/output/JobTempFiles.h"
 #include "frameweaver/output/SceneFrameRenderer.h"
+#include "frameweaver/output/SilentScenes.h"
 #include "frameweaver/output/SoundTrackBuilder.h"
 #include "frameweaver/output/ToolRunner.h"
 #include "frameweaver/output/UnfinishedFiles.h"
 #include "frameweaver/phonevideo/PhoneVideoConverter.h"
 #include "frameweaver/project/FrameweaverMessages.h"
+#include "frameweaver/project/MainWindowTitle.h"
 #include "frameweaver/swf/SwfMovie.h"
 #include "platform/ui/Ui.h"
 
@@ -83,6 +86,7 @@ class Job {
   void RemoveLeftovers();
   void ServerOrLocal();
   void ConvertLocally();
+  void ReportSilentScenes(const std::vector<int>& scenes);
 
   const ProjectData& project_;
   const OutputJobEnvironment& env_;
@@ -172,6 +176,16 @@ void Job::ConvertLocally() {
   RemoveFile(tickBase + extension);
 }
 
+// A movie that lacks scene sounds is never reported as plainly done: its one message names
+// those scenes and takes the place of the done message. A server step still gets the movie,
+// the user told beforehand.
+void Job::ReportSilentScenes(const std::vector<int>& scenes) {
+  platform::CurrentUi().ShowMessage(SilentScenesMessage(scenes), platform::MessageStyle::Ok);
+  if (message_ != UM_OUTPUT_DONE) return;
+  message_ = 0;
+  SetTitle(MainWindowTitle(project_.stage_width, project_.stage_height));
+}
+
 int Job::Run() {
   if (kind_ == OUTPUT_SWF) {
     RemoveLeftovers();
@@ -199,10 +213,10 @@ int Job::Run() {
 
   // The sound track is built while the frames render; both are done before the merge.
   std::atomic<bool> abandonSound{false};
-  bool trackWritten = false;
+  SoundTrackResult track;
   std::thread sound([&] {
     StepTimer timer(StepTime(&OutputStepTimes::sound));
-    trackWritten = BuildSoundTrack(project_, *env_.settings, temp_, env_.cancel, abandonSound);
+    track = BuildSoundTrack(project_, *env_.settings, temp_, env_.cancel, abandonSound);
   });
   std::optional<int> frames;
   {
@@ -213,7 +227,7 @@ int Job::Run() {
   if (!framesWritten || Cancelled()) abandonSound.store(true);
   sound.join();
   if (Cancelled()) return Cancel();
-  if (!framesWritten || !trackWritten) return Fail();
+  if (!framesWritten || !track.written) return Fail();
 
   BackUpExisting(path_);
   unfinished_.Add(path_);
@@ -234,6 +248,7 @@ int Job::Run() {
   // The result stays; the work files it was made from are gone.
   if (message_ != 0) unfinished_.Keep(result);
   unfinished_.RemoveAll();
+  if (message_ != 0 && !track.silentScenes.empty()) ReportSilentScenes(track.silentScenes);
   if (message_ != 0) env_.owner->PostMessage(message_);
   return 1;
 }
