@@ -84,6 +84,7 @@ class Job {
     return env_.stepTimes != nullptr ? &(env_.stepTimes->*step) : nullptr;
   }
   void RemoveLeftovers();
+  bool ForServer() const;
   void ServerOrLocal();
   void ConvertLocally();
   void ReportSilentScenes(const std::vector<int>& scenes);
@@ -118,11 +119,15 @@ void Job::RemoveLeftovers() {
   temp_.SweepLeftovers();
 }
 
+// A phone video whose AVI goes to the conversion server instead of being converted here.
+bool Job::ForServer() const {
+  return IsPhoneVideo(kind_) && env_.settings->server_convert == 1 &&
+         (message_ == UM_UPLOAD || message_ == UM_OUTPUT_DONE);
+}
+
 // The AVI goes to the conversion server, or is converted here.
 void Job::ServerOrLocal() {
-  bool server = IsPhoneVideo(kind_) && env_.settings->server_convert == 1 &&
-                (message_ == UM_UPLOAD || message_ == UM_OUTPUT_DONE);
-  if (!server) {
+  if (!ForServer()) {
     ConvertLocally();
     return;
   }
@@ -143,14 +148,13 @@ void Job::ConvertLocally() {
   SetTitle("合成処理中");
   std::string base = StripExtension(path_);
   std::string wmv = base + ".wmv";
-  bool turned = IsPhoneVideo(kind_) && project_.portrait == 1;
-  int width = turned ? project_.stage_height : project_.stage_width;
-  int height = turned ? project_.stage_width : project_.stage_height;
+  PhoneVideoFrame frame = IsPhoneVideo(kind_) ? PhoneVideoFrameOf(project_)
+                                               : PhoneVideoFrame{project_.stage_width, project_.stage_height};
   if (IsPhoneVideo(kind_)) BackUpExisting(wmv);
   unfinished_.Add(wmv);
   {
     StepTimer timer(StepTime(&OutputStepTimes::wmv));
-    ConvertAviToWmv(env_.programFolder, path_, wmv, width, height, env_.cancel);
+    ConvertAviToWmv(env_.programFolder, path_, wmv, frame.width, frame.height, env_.cancel);
   }
   // Freeing the blocks of a large AVI takes a while; the phone conversion need not wait for
   // it. The removal is done before this returns.
@@ -166,7 +170,7 @@ void Job::ConvertLocally() {
   unfinished_.Add(tickBase + extension);
   if (CopyWholeFile(wmv, tickBase + ".wmv")) {
     StepTimer timer(StepTime(&OutputStepTimes::phoneVideo));
-    ConvertToPhoneVideo(kind_, tickBase + ".wmv", "Frameweaver", width, height, env_.cancel);
+    ConvertToPhoneVideo(kind_, tickBase + ".wmv", "Frameweaver", frame, env_.cancel);
   }
   RemoveFile(wmv);
   RemoveFile(tickBase + ".wmv");
@@ -206,7 +210,10 @@ int Job::Run() {
 
   FrameRenderRequest render;
   render.basePath = temp_.FrameBase();
-  render.transpose = IsPhoneVideo(kind_) && project_.portrait == 1;
+  // A portrait stage is stored turned in a phone video. The frames are turned here for a
+  // conversion here; the server gets the show upright, with the turned size, and turns it
+  // itself.
+  render.turn = IsPhoneVideo(kind_) && project_.portrait == 1 && !ForServer();
   render.tempFolder = temp_.Folder();
   render.creditAddress = env_.creditAddress;
   render.cancel = env_.cancel;

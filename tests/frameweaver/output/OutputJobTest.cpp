@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "frameweaver/output/ToolRunner.h"
 #include "frameweaver/output/UnfinishedFiles.h"
 #include "frameweaver/phonevideo/PhoneVideoConverter.h"
+#include "frameweaver/project/ProjectTables.h"
 #include "frameweaver/project/SceneTimeline.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/text/Cp932.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/RecordingUi.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/ScopedSearchPath.h"
+#include "tests/support/ShownFrames.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -181,6 +184,14 @@ class OutputJobTest : public ::testing::Test {
     return at == std::string::npos ? -1000.0 : std::stod(log.substr(at + 12));
   }
 
+  // "width,height" of the first video stream, and ",rotation" when its track has a display
+  // matrix (-90: shown turned a quarter clockwise).
+  std::string ShownSize(const std::string& name) {
+    std::string probed = Probe(name, "stream=width,height:stream_side_data=rotation");
+    while (!probed.empty() && probed.back() == '\n') probed.pop_back();
+    return probed;
+  }
+
   std::vector<std::string> TempFiles() {
     std::vector<std::string> names;
     for (const std::string& file : program_.AllFiles()) {
@@ -238,7 +249,7 @@ TEST_F(OutputJobTest, StreamedResultsAreThoseOfTheFrameFilesByteForByte) {
   ASSERT_TRUE(BuildSoundTrack(*project_, settings_, temp, nullptr, notAbandoned).written);
   ASSERT_TRUE(MergeSoundIntoAvi(reference.File("movie.avi"), reference.File("video.avi"), temp.Track()));
   ASSERT_TRUE(ConvertAviToWmv(program_.Path(), reference.File("movie.avi"), reference.File("movie.wmv"), 128, 96));
-  ConvertToPhoneVideo(OUTPUT_3GP, reference.File("movie.wmv"), "Frameweaver", 128, 96);
+  ConvertToPhoneVideo(OUTPUT_3GP, reference.File("movie.wmv"), "Frameweaver", {128, 96});
 
   auto md5 = [](const std::string& path) { return RunCommand("md5sum < " + ShellQuote(NativeOf(path))).output; };
   auto videoMd5 = [](const std::string& path) {
@@ -269,13 +280,84 @@ TEST_F(OutputJobTest, EveryKindIsWrittenAndOnlyTheResultRemains) {
   EXPECT_TRUE(ui_.messages.empty());
 }
 
-TEST_F(OutputJobTest, APortraitStageIsTurnedForPhoneVideoButNotForWmv) {
+// A portrait stage is stored turned in a phone video made here, and upright in a WMV and in the
+// AVI that goes to the conversion server (which turns it itself).
+TEST_F(OutputJobTest, APortraitStageIsTurnedForPhoneVideoMadeHereOnly) {
   MakeShow(240, 320);
   project_->portrait = 1;
-  ASSERT_EQ(Run("p.3gp", OUTPUT_3GP), 1);
-  EXPECT_EQ(Probe("p.3gp", "stream=width,height"), "320,240\n");
-  ASSERT_EQ(Run("p.wmv", OUTPUT_WMV), 1);
-  EXPECT_EQ(Probe("p.wmv", "stream=width,height"), "240,320\n");
+  project_->server_convertible = 1;
+  const struct {
+    const char* output;
+    int32_t kind;
+    int32_t serverConvert;
+    const char* probed;  // the file ffprobe reads
+    const char* shown;
+  } cases[] = {
+      {"p.3gp", OUTPUT_3GP, 0, "p.3gp", "320,240,-90"},
+      {"p.wmv", OUTPUT_WMV, 0, "p.wmv", "240,320"},
+      {"s.3gp", OUTPUT_3GP, 1, "s.avi", "240,320"},
+  };
+  for (const auto& c : cases) {
+    settings_.server_convert = c.serverConvert;
+    ASSERT_EQ(Run(c.output, c.kind), 1) << c.output;
+    EXPECT_EQ(ShownSize(c.probed), c.shown) << c.output;
+  }
+}
+
+// Pictures no turn or mirror leaves alike: a colour ramp each way and a dark block near the
+// top-left corner, in a place of its own for each scene.
+std::vector<uint32_t> LopsidedPicture(int width, int height, int scene) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      auto red = static_cast<uint32_t>(40 + 180 * x / width), green = static_cast<uint32_t>(40 + 180 * y / height);
+      bool block = x >= 20 + 30 * scene && x < 90 + 30 * scene && y >= 30 && y < 90;
+      pixels[static_cast<size_t>(y * width + x)] = block ? 0x401010u : (0x80u << 16 | green << 8 | red);
+    }
+  }
+  return pixels;
+}
+
+// The phone video of a portrait stage, shown as players show it (its track matrix applied),
+// is the show upright: the AVI's frames at the same times. Its creation time is now.
+TEST_F(OutputJobTest, APortraitPhoneVideoShowsTheStageUpright) {
+  project_->stage_width = 240;
+  project_->stage_height = 320;
+  project_->portrait = 1;
+  project_->carrier = CARRIER_DOCOMO;
+  const int32_t effects[] = {0, 1, 12};
+  for (int i = 0; i < 3; ++i) {
+    std::string name = "l" + std::to_string(i) + ".jpg";
+    files_.Write(name, platform::EncodeJpeg(LopsidedPicture(240, 320, i), 240, 320, 95).value());
+    SceneData& scene = project_->Scene(project_->scene_count++);
+    SetSceneDefaults(scene);
+    SetFixedText(scene.image_file, files_.File(name));
+    SetFixedText(scene.text, "字幕 ABC");
+    scene.effect = effects[i];
+    scene.duration_ms = 1500;  // 18 frames, after 6 of the transition
+    scene.effect_ms = 500;
+  }
+  ASSERT_EQ(Run("movie.avi", OUTPUT_AVI), 1);
+  ASSERT_EQ(Run("phone.3gp", OUTPUT_3GP), 1);
+  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_EQ(ShownSize("phone.3gp"), "320,240,-90");  // stored turned, shown turned back
+
+  // Within the still frames of each scene: 1 s, 3 s and 5 s.
+  std::string avi = NativeOf(out_.File("movie.avi")), phone = NativeOf(out_.File("phone.3gp"));
+  for (double seconds : {1.0, 3.0, 5.0}) {
+    testing_support::ShownFrame upright = testing_support::ShownFrameAt(avi, seconds);
+    testing_support::ShownFrame shown = testing_support::ShownFrameAt(phone, seconds);
+    ASSERT_EQ(upright.width, 240);
+    ASSERT_EQ(upright.height, 320);
+    EXPECT_GE(testing_support::Psnr(shown, upright), 30.0) << "at " << seconds << " s, shown " << shown.width << "x"
+                                                          << shown.height;
+  }
+
+  // mvhd's creation time as ffprobe reads it, in UTC.
+  std::string created = Probe("phone.3gp", "format_tags=creation_time", "");
+  std::tm utc{};
+  ASSERT_NE(strptime(created.c_str(), "%Y-%m-%dT%H:%M:%S", &utc), nullptr) << created;
+  EXPECT_NEAR(static_cast<double>(timegm(&utc)), static_cast<double>(std::time(nullptr)), 60.0) << created;
 }
 
 TEST_F(OutputJobTest, ServerConversionOfASizeTheServerRefusesPostsNothing) {
