@@ -24,6 +24,7 @@
 #include "frameweaver/ui/SwfPlayerWidget.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/ui/RecordingUi.h"
+#include "tests/frameweaver/ui/SwfFrameOfCli.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/RunCommand.h"
@@ -128,25 +129,8 @@ class PreviewPositionTest : public ::testing::Test {
   // How many pixels of the preview differ from frame n as frameweaver-cli swfframe draws it
   // from the window's own preview movie.
   int DifferenceFromSwfFrame(int32_t n) {
-    std::string png = NativeOf(folder_.File("frame.png"));
-    auto drawn = RunCommand(ShellQuote(FRAMEWEAVER_CLI) + " swfframe " + ShellQuote(NativeOf(folder_.File("tmp.swf"))) +
-                            " " + std::to_string(n) + " " + ShellQuote(png) + " 2>&1");
-    EXPECT_EQ(drawn.exitCode, 0) << drawn.output;
-    auto frame = platform::DecodePng(folder_.Read("frame.png"));
-    if (!frame) {
-      ADD_FAILURE() << "swfframe wrote no PNG";
-      return -1;
-    }
-    QImage shown = Player().grab().toImage();
-    EXPECT_EQ(shown.size(), QSize(frame->width, frame->height));
-    int differing = 0;
-    for (int32_t y = 0; y < std::min(frame->height, shown.height()); ++y) {
-      for (int32_t x = 0; x < std::min(frame->width, shown.width()); ++x) {
-        uint32_t c = frame->pixels[static_cast<size_t>(y * frame->width + x)];
-        differing += shown.pixel(x, y) != qRgb(c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF);
-      }
-    }
-    return differing;
+    auto frame = testing_support::SwfFrameOfCli(FRAMEWEAVER_CLI, folder_.File("tmp.swf"), n, folder_);
+    return frame ? testing_support::DifferingPixels(Player().grab().toImage(), *frame) : -1;
   }
 
   platform::RecordingUi ui_;
