@@ -211,8 +211,12 @@ int main(int argc, char** argv) {
   std::string scratch;
   if (HasMp3Extension(options->input) || HasMp3Extension(options->output)) {
     scratch = (std::filesystem::temp_directory_path() / "tonesmith-XXXXXX").string();
-    if (!::mkdtemp(scratch.data())) return Refuse("no temporary folder for the MP3 tool's work files");
-    files.tempFolder = *platform::Utf8ToCp932(scratch);
+    auto folder = ::mkdtemp(scratch.data()) ? platform::Utf8ToCp932(scratch) : std::nullopt;
+    if (!folder) {
+      std::filesystem::remove_all(scratch);
+      return Refuse("no temporary folder for the MP3 tool's work files");
+    }
+    files.tempFolder = *folder;
   }
   const int status = Run(*options, files);
   if (!scratch.empty()) std::filesystem::remove_all(scratch);

@@ -149,7 +149,8 @@ TEST_F(TonesmithDlgTest, LoadingRefusesWhatItCannotUseAndBringsTheRestToTheWorki
     frames.push_back(static_cast<uint8_t>(i % 20 < 10 ? 168 : 88));
     frames.push_back(128);
   }
-  work_.Write("low.wav", RiffBuilder().Fmt(2, 22050, 8).Chunk("data", frames).Bytes());
+  // A chunk the walk does not know is noted, and the sound still loads.
+  work_.Write("low.wav", RiffBuilder().Fmt(2, 22050, 8).Chunk("LIST", {1, 2}).Chunk("data", frames).Bytes());
   ui_.messages.clear();
   LoadThroughOpenDialog(work_.File("low.wav"));
   ASSERT_NE(window_->Source(), nullptr);
@@ -161,7 +162,7 @@ TEST_F(TonesmithDlgTest, LoadingRefusesWhatItCannotUseAndBringsTheRestToTheWorki
   for (int16_t v : Samples16(source)) peak = std::max(peak, std::abs(int{v}));
   EXPECT_EQ(peak, 13107);  // 0.4 of full scale
   EXPECT_NE(window_->Result(), nullptr);
-  EXPECT_TRUE(ui_.MessageTexts().empty());
+  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"不明なタグが検出されました。 [LIST]"});
 }
 
 TEST_F(TonesmithDlgTest, PitchDialogFollowsItselfTakesTheUpdateAndKeepsThePitchOnEsc) {
