@@ -94,8 +94,8 @@ class CWaveSound {
   // Frameweaver: loads the file and lays it onto this sound from offsetMs on, replacing
   // what was there (no mixing) and cutting what runs past the end. Converts channels, bits
   // and rate to this sound's first; a mismatch it cannot convert, or a file whose samples
-  // are not PCM, is shown and nothing changes.
-  void OverlayFile(const std::string& path, int32_t offsetMs);
+  // are not PCM, is shown and nothing changes. True when samples were laid on.
+  bool OverlayFile(const std::string& path, int32_t offsetMs);
   // Tonesmith: adds other's samples after this sound's when both are 16-bit mono at the
   // same rate.
   void Append(const CWaveSound& other);

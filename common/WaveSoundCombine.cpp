@@ -7,13 +7,13 @@
 #include "common/WaveSound.h"
 #include "common/WaveSoundSamples.h"
 
-void CWaveSound::OverlayFile(const std::string& path, int32_t offsetMs) {
+bool CWaveSound::OverlayFile(const std::string& path, int32_t offsetMs) {
   CWaveSound scene(WaveProgram::Frameweaver);
-  if (!scene.Load(path)) return;
+  if (!scene.Load(path)) return false;
   // Samples of another format (compressed, floating point) would be laid on as noise.
   if (scene.format_.format_tag != WAVE_FORMAT_PCM) {
     ErrorMsg(3);
-    return;
+    return false;
   }
 
   if (format_.channels == 2 && scene.format_.channels == 1) {
@@ -37,25 +37,26 @@ void CWaveSound::OverlayFile(const std::string& path, int32_t offsetMs) {
       scene.format_.bits_per_sample != format_.bits_per_sample ||
       scene.format_.block_align != format_.block_align) {
     ErrorMsg(3);
-    return;
+    return false;
   }
   if (scene.format_.sample_rate != format_.sample_rate) scene.Resample(format_.sample_rate);
   // A scene whose rate could not be matched (a rate outside the convertible ones) would play
   // wrongly.
   if (scene.format_.sample_rate != format_.sample_rate) {
     ErrorMsg(3);
-    return;
+    return false;
   }
 
   const int64_t frame = static_cast<int64_t>(format_.sample_rate) * offsetMs / 1000;
   const int64_t offset = frame * format_.bits_per_sample / 8 * format_.channels;
   // A sound placed before the start would be written in front of the track.
-  if (offset < 0) return;
+  if (offset < 0) return false;
   const int64_t length = SampleLength();
   int64_t count = scene.SampleLength();
   if (offset + count >= length) count = length - offset;
-  if (count <= 0) return;
+  if (count <= 0) return false;
   std::copy_n(scene.samples_.begin(), count, samples_.begin() + offset);
+  return true;
 }
 
 void CWaveSound::Append(const CWaveSound& other) {

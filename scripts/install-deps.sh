@@ -18,8 +18,8 @@ PACKAGES=(
   ffmpeg zbar-tools sox libjpeg-turbo-progs
   # the speed comparisons in bench/ measure peak memory with GNU time
   time
-  # window tests through a real X server
-  xvfb xauth xdotool
+  # window tests through a real X server, with a window manager as on a desktop
+  xvfb xauth xdotool openbox x11-utils
 )
 
 missing=()

@@ -19,11 +19,11 @@ constexpr int FRAMES_PER_SECOND = 12;
 
 int RunFramesCommand(const CliArgs& args) {
   std::vector<std::string> positional;
-  bool transpose = false;
+  bool turn = false;
   std::string keep;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--transpose") {
-      transpose = true;
+    if (args[i] == "--turn") {
+      turn = true;
     } else if (args[i] == "--keep-frames" && i + 1 < args.size()) {
       keep = args[++i];
     } else {
@@ -46,7 +46,7 @@ int RunFramesCommand(const CliArgs& args) {
   }
   FrameRenderRequest request;
   request.basePath = JoinPath(*work, "seq_bmp.bmp");
-  request.transpose = transpose;
+  request.turn = turn;
   request.tempFolder = *work;
   request.creditAddress = DEFAULT_CREDIT_ADDRESS;
   std::optional<int> count;

@@ -16,7 +16,6 @@
 #include "frameweaver/server/ServerSteps.h"
 #include "frameweaver/swf/SwfMovie.h"
 #include "platform/process/CancelSignals.h"
-#include "platform/process/ProgramSearch.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/ForwardingUi.h"
 
@@ -109,8 +108,7 @@ int RunOutput(const CliArgs& args, std::atomic<bool>& cancel) {
   auto programFolder = CurrentFolder();
   FrameweaverSettings settings;
   if (!programFolder || !ReadSettings(*programFolder, settings)) return 1;
-  // As the other commands do, lame on the search path stands in when none is chosen.
-  if (!mp3Tool && settings.mp3_tool_path[0] == '\0') mp3Tool = ProgramPath(platform::FindProgramOnPath("lame"));
+  // Without either, the tool runner finds lame on the search path, as the window's job does.
   if (mp3Tool) SetFixedText(settings.mp3_tool_path, *mp3Tool);
   if (serverConversion) settings.server_convert = *serverConversion ? 1 : 0;
 

@@ -13,12 +13,11 @@
 #include "frameweaver/cli/WorkFolder.h"
 #include "frameweaver/phonesound/ConvertSceneSound.h"
 #include "frameweaver/phonesound/PhoneSound.h"
-#include "platform/process/ProgramSearch.h"
 
 namespace {
 
-// The MP3 is decoded in a work folder rather than beside OUT, so that no file of the user's
-// named like OUT with ".wav" is replaced; the finished file is then copied to OUT whole.
+// The MP3 is decoded and converted in a work folder; the finished file is then copied to OUT
+// whole.
 bool ConvertMp3(const std::string& mp3, const std::string& out, PhoneSoundTarget target,
                 const std::string& tool) {
   FrameweaverSettings settings = DefaultFrameweaverSettings();
@@ -27,7 +26,7 @@ bool ConvertMp3(const std::string& mp3, const std::string& out, PhoneSoundTarget
                  sizeof(settings.mp3_tool_path) - 1);
     return false;
   }
-  SetFixedText(settings.mp3_tool_path, tool);  // empty: the tool is asked for
+  SetFixedText(settings.mp3_tool_path, tool);  // empty: lame on the search path, else the tool is asked for
 
   WorkFolder work;
   const auto& folder = work.Path();
@@ -36,7 +35,7 @@ bool ConvertMp3(const std::string& mp3, const std::string& out, PhoneSoundTarget
     return false;
   }
   std::string staged = JoinPath(*folder, FileNameOf(out));
-  if (!ConvertSceneSound(staged, mp3, target, settings)) return false;
+  if (!ConvertSceneSound(staged, mp3, target, *folder, settings)) return false;
   std::vector<uint8_t> bytes;
   return ReadWholeFile(staged, bytes) && WriteWholeFile(out, bytes);
 }
@@ -78,8 +77,6 @@ int RunPhoneSoundCommand(const CliArgs& args) {
       auto path = PathArgument(*toolArgument);
       if (!path) return 1;
       tool = *path;
-    } else if (auto lame = ProgramPath(platform::FindProgramOnPath("lame"))) {
-      tool = *lame;
     }
     ok = ConvertMp3(*in, written, target, tool);
   }

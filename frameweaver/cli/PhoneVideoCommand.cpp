@@ -25,23 +25,36 @@ bool ParseSide(const std::string& text, int& side) {
 }  // namespace
 
 int RunPhoneVideoCommand(const CliArgs& args) {
-  if (args.size() != 4) return UsageError("phonevideo");
-  auto in = PathArgument(args[0]);
-  auto out = PathArgument(args[1]);
+  CliArgs positional;
+  PhoneVideoFrame frame;
+  for (const std::string& arg : args) {
+    if (arg == "--portrait") {
+      frame.portrait = true;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 4) return UsageError("phonevideo");
+  auto in = PathArgument(positional[0]);
+  auto out = PathArgument(positional[1]);
   if (!in || !out) return 1;
   std::string extension = LowerExtension(*out);
   int container = extension == "3gp" ? CONTAINER_3GP : extension == "3g2" ? CONTAINER_3G2 : 0;
   if (container == 0) {
-    std::fprintf(stderr, "%s: the output must end in .3gp or .3g2\n", args[1].c_str());
+    std::fprintf(stderr, "%s: the output must end in .3gp or .3g2\n", positional[1].c_str());
     return UsageError("phonevideo");
   }
-  int width = 0, height = 0;
-  if (!ParseSide(args[2], width) || !ParseSide(args[3], height)) {
+  if (!ParseSide(positional[2], frame.width) || !ParseSide(positional[3], frame.height)) {
     std::fprintf(stderr, "the width and height must be even numbers from 2 to %d\n", MAX_SIDE);
     return UsageError("phonevideo");
   }
+  // The stored picture is the portrait stage turned, so it lies on its side.
+  if (frame.portrait && frame.width <= frame.height) {
+    std::fprintf(stderr, "with --portrait the width (of the turned picture) must be larger than the height\n");
+    return UsageError("phonevideo");
+  }
   PhoneVideoConverter converter;
-  converter.SetConverterOptions(PhoneVideoOptions(container, width, height));
+  converter.SetConverterOptions(PhoneVideoOptions(container, frame));
   // A cancelled conversion writes nothing; the program then ends by the signal.
   platform::CancelSignals signals;
   int code = converter.Convert(*in, *out, PHONE_VIDEO_TITLE, &signals.Flag()) == 1 ? 0 : 1;

@@ -11,7 +11,6 @@
 #include "frameweaver/cli/CliCommands.h"
 #include "frameweaver/project/ProjectFiles.h"
 #include "frameweaver/swf/SwfMovie.h"
-#include "platform/process/ProgramSearch.h"
 
 namespace {
 
@@ -45,14 +44,17 @@ int BuildMovieCommand(const char* name, const CliArgs& args, bool final) {
     }
   }
 
+  // Without --mp3-tool the tool runner finds lame on the search path.
   FrameweaverSettings settings = DefaultFrameweaverSettings();
-  auto toolPath = PathArgument(tool.empty() ? platform::FindProgramOnPath("lame") : tool);
-  if (!toolPath) return 1;
-  if (toolPath->size() >= sizeof(settings.mp3_tool_path)) {
-    std::fprintf(stderr, "frameweaver-cli %s: the MP3 tool path is too long\n", name);
-    return 1;
+  if (!tool.empty()) {
+    auto toolPath = PathArgument(tool);
+    if (!toolPath) return 1;
+    if (toolPath->size() >= sizeof(settings.mp3_tool_path)) {
+      std::fprintf(stderr, "frameweaver-cli %s: the MP3 tool path is too long\n", name);
+      return 1;
+    }
+    SetFixedText(settings.mp3_tool_path, *toolPath);
   }
-  SetFixedText(settings.mp3_tool_path, *toolPath);
 
   // Every relative file lives in the folder the program starts in.
   auto programFolder = CurrentFolder();

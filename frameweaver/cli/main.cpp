@@ -14,11 +14,15 @@ constexpr CliCommand COMMANDS[] = {
     {"list", "PROJECT", "print the scene list of a .fwb or .fwx project", RunListCommand},
     {"pack", "IN.fwb OUT.fwx", "save a project packed with its pictures and sounds", RunPackCommand},
     {"unpack", "IN.fwx FOLDER", "extract a packed project and write FOLDER/<name>.fwb", RunUnpackCommand},
-    {"frames", "PROJECT OUT.avi [--transpose] [--keep-frames FOLDER]", "render the show into a video-only AVI",
+    {"frames", "PROJECT OUT.avi [--turn] [--keep-frames FOLDER]",
+     "render the show into a video-only AVI; --turn turns every frame a quarter counter-clockwise, as a portrait "
+     "stage's phone video stores it",
      RunFramesCommand},
     {"phonesound", "IN.(mp3|wav) OUT.(mld|mmf) [--mp3-tool PATH]",
      "make an MFi (.mld) or SMAF (.mmf) phone sound; MP3s are decoded by lame from PATH", RunPhoneSoundCommand},
-    {"phonevideo", "IN.(wmv|avi) OUT.(3gp|3g2) WIDTH HEIGHT", "make a 15 fps MPEG-4 phone video without sound",
+    {"phonevideo", "IN.(wmv|avi) OUT.(3gp|3g2) WIDTH HEIGHT [--portrait]",
+     "make a 15 fps MPEG-4 phone video without sound; --portrait: the video is a portrait stage, stored turned "
+     "at WIDTH x HEIGHT (wider than high) and marked to be shown upright; an upright input is turned",
      RunPhoneVideoCommand},
     {"output",
      "PROJECT OUT.(swf|avi|wmv|3gp|3g2) [--mp3-tool PATH] [--server-conversion on|off] [--credit ADDRESS] "

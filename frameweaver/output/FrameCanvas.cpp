@@ -29,17 +29,17 @@ RasterImage FrameCanvas::BackgroundImage() const {
   return image;
 }
 
-FrameBuffer FrameCanvas::ComposeFrame(bool transpose) {
-  if (!changed_ && transpose == lastTransposed_ && lastFrame_) return lastFrame_;
+FrameBuffer FrameCanvas::ComposeFrame(bool turn) {
+  if (!changed_ && turn == lastTurned_ && lastFrame_) return lastFrame_;
   composed_.Create(width_, height_, background_);
   for (const RasterImage& layer : layers_) {
     if (!layer.IsEmpty()) composed_.DrawOver(layer, 0, 0);
   }
-  if (transpose) composed_.Transpose();
+  if (turn) composed_.TurnCounterClockwise();
   std::shared_ptr<std::vector<uint8_t>> frame = pool_->Take();
   composed_.WriteBmpFileImage(*frame);
   lastFrame_ = std::move(frame);
   changed_ = false;
-  lastTransposed_ = transpose;
+  lastTurned_ = turn;
   return lastFrame_;
 }

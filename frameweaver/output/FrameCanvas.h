@@ -32,9 +32,10 @@ class FrameCanvas {
   // A stage image of the background colour.
   RasterImage BackgroundImage() const;
 
-  // Composes the frame and transposes it when asked, as a 24-bit BMP file image. A frame
-  // that repeats the one before is the same buffer.
-  FrameBuffer ComposeFrame(bool transpose);
+  // Composes the frame, turned a quarter counter-clockwise when asked (a portrait stage in a
+  // phone video), as a 24-bit BMP file image. A frame that repeats the one before is the
+  // same buffer.
+  FrameBuffer ComposeFrame(bool turn);
 
  private:
   int32_t width_;
@@ -42,7 +43,7 @@ class FrameCanvas {
   uint32_t background_;
   std::array<RasterImage, LAYER_COUNT> layers_;
   bool changed_ = true;
-  bool lastTransposed_ = false;
+  bool lastTurned_ = false;
   FrameBuffer lastFrame_;
   std::shared_ptr<FrameBufferPool> pool_;
   RasterImage composed_;  // kept, so that its pixels are allocated once

@@ -5,6 +5,7 @@
 #include <future>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "common/FileUtil.h"
 #include "common/FixedText.h"
@@ -13,11 +14,13 @@
 #include "frameweaver/output/AviSoundMerge.h"
 #include "frameweaver/output/JobTempFiles.h"
 #include "frameweaver/output/SceneFrameRenderer.h"
+#include "frameweaver/output/SilentScenes.h"
 #include "frameweaver/output/SoundTrackBuilder.h"
 #include "frameweaver/output/ToolRunner.h"
 #include "frameweaver/output/UnfinishedFiles.h"
 #include "frameweaver/phonevideo/PhoneVideoConverter.h"
 #include "frameweaver/project/FrameweaverMessages.h"
+#include "frameweaver/project/MainWindowTitle.h"
 #include "frameweaver/swf/SwfMovie.h"
 #include "platform/ui/Ui.h"
 
@@ -81,8 +84,10 @@ class Job {
     return env_.stepTimes != nullptr ? &(env_.stepTimes->*step) : nullptr;
   }
   void RemoveLeftovers();
+  bool ForServer() const;
   void ServerOrLocal();
   void ConvertLocally();
+  void ReportSilentScenes(const std::vector<int>& scenes);
 
   const ProjectData& project_;
   const OutputJobEnvironment& env_;
@@ -114,11 +119,15 @@ void Job::RemoveLeftovers() {
   temp_.SweepLeftovers();
 }
 
+// A phone video whose AVI goes to the conversion server instead of being converted here.
+bool Job::ForServer() const {
+  return IsPhoneVideo(kind_) && env_.settings->server_convert == 1 &&
+         (message_ == UM_UPLOAD || message_ == UM_OUTPUT_DONE);
+}
+
 // The AVI goes to the conversion server, or is converted here.
 void Job::ServerOrLocal() {
-  bool server = IsPhoneVideo(kind_) && env_.settings->server_convert == 1 &&
-                (message_ == UM_UPLOAD || message_ == UM_OUTPUT_DONE);
-  if (!server) {
+  if (!ForServer()) {
     ConvertLocally();
     return;
   }
@@ -139,14 +148,13 @@ void Job::ConvertLocally() {
   SetTitle("合成処理中");
   std::string base = StripExtension(path_);
   std::string wmv = base + ".wmv";
-  bool turned = IsPhoneVideo(kind_) && project_.portrait == 1;
-  int width = turned ? project_.stage_height : project_.stage_width;
-  int height = turned ? project_.stage_width : project_.stage_height;
+  PhoneVideoFrame frame = IsPhoneVideo(kind_) ? PhoneVideoFrameOf(project_)
+                                               : PhoneVideoFrame{project_.stage_width, project_.stage_height};
   if (IsPhoneVideo(kind_)) BackUpExisting(wmv);
   unfinished_.Add(wmv);
   {
     StepTimer timer(StepTime(&OutputStepTimes::wmv));
-    ConvertAviToWmv(env_.programFolder, path_, wmv, width, height, env_.cancel);
+    ConvertAviToWmv(env_.programFolder, path_, wmv, frame.width, frame.height, env_.cancel);
   }
   // Freeing the blocks of a large AVI takes a while; the phone conversion need not wait for
   // it. The removal is done before this returns.
@@ -162,7 +170,7 @@ void Job::ConvertLocally() {
   unfinished_.Add(tickBase + extension);
   if (CopyWholeFile(wmv, tickBase + ".wmv")) {
     StepTimer timer(StepTime(&OutputStepTimes::phoneVideo));
-    ConvertToPhoneVideo(kind_, tickBase + ".wmv", "Frameweaver", width, height, env_.cancel);
+    ConvertToPhoneVideo(kind_, tickBase + ".wmv", "Frameweaver", frame, env_.cancel);
   }
   RemoveFile(wmv);
   RemoveFile(tickBase + ".wmv");
@@ -170,6 +178,16 @@ void Job::ConvertLocally() {
   unfinished_.Add(base + extension);
   CopyWholeFile(tickBase + extension, base + extension);
   RemoveFile(tickBase + extension);
+}
+
+// A movie that lacks scene sounds is never reported as plainly done: its one message names
+// those scenes and takes the place of the done message. A server step still gets the movie,
+// the user told beforehand.
+void Job::ReportSilentScenes(const std::vector<int>& scenes) {
+  platform::CurrentUi().ShowMessage(SilentScenesMessage(scenes), platform::MessageStyle::Ok);
+  if (message_ != UM_OUTPUT_DONE) return;
+  message_ = 0;
+  SetTitle(MainWindowTitle(project_.stage_width, project_.stage_height));
 }
 
 int Job::Run() {
@@ -192,17 +210,20 @@ int Job::Run() {
 
   FrameRenderRequest render;
   render.basePath = temp_.FrameBase();
-  render.transpose = IsPhoneVideo(kind_) && project_.portrait == 1;
+  // A portrait stage is stored turned in a phone video. The frames are turned here for a
+  // conversion here; the server gets the show upright, with the turned size, and turns it
+  // itself.
+  render.turn = IsPhoneVideo(kind_) && project_.portrait == 1 && !ForServer();
   render.tempFolder = temp_.Folder();
   render.creditAddress = env_.creditAddress;
   render.cancel = env_.cancel;
 
   // The sound track is built while the frames render; both are done before the merge.
   std::atomic<bool> abandonSound{false};
-  bool trackWritten = false;
+  SoundTrackResult track;
   std::thread sound([&] {
     StepTimer timer(StepTime(&OutputStepTimes::sound));
-    trackWritten = BuildSoundTrack(project_, *env_.settings, temp_, env_.cancel, abandonSound);
+    track = BuildSoundTrack(project_, *env_.settings, temp_, env_.cancel, abandonSound);
   });
   std::optional<int> frames;
   {
@@ -213,7 +234,7 @@ int Job::Run() {
   if (!framesWritten || Cancelled()) abandonSound.store(true);
   sound.join();
   if (Cancelled()) return Cancel();
-  if (!framesWritten || !trackWritten) return Fail();
+  if (!framesWritten || !track.written) return Fail();
 
   BackUpExisting(path_);
   unfinished_.Add(path_);
@@ -234,6 +255,7 @@ int Job::Run() {
   // The result stays; the work files it was made from are gone.
   if (message_ != 0) unfinished_.Keep(result);
   unfinished_.RemoveAll();
+  if (message_ != 0 && !track.silentScenes.empty()) ReportSilentScenes(track.silentScenes);
   if (message_ != 0) env_.owner->PostMessage(message_);
   return 1;
 }

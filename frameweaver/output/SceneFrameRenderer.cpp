@@ -37,7 +37,7 @@ std::string FramePrefixOf(const std::string& basePath) { return StripExtension(b
 int RenderSceneFrames(const ProjectData& project, const FrameRenderRequest& request) {
   FrameCanvas canvas(project.stage_width, project.stage_height, project.bg_color);
   FrameFileWriter files(FramePrefixOf(request.basePath));
-  WriteFrameFn writeFrame = [&] { files.Write(canvas.ComposeFrame(request.transpose)); };
+  WriteFrameFn writeFrame = [&] { files.Write(canvas.ComposeFrame(request.turn)); };
   for (int i = 0; i < project.scene_count; ++i) {
     if (request.cancel != nullptr && request.cancel->load()) break;
     platform::CurrentUi().SetTitle(SceneRenderTitle(i));

@@ -10,8 +10,9 @@
 struct FrameRenderRequest {
   // Frames are written as this path without its extension + "_000.bmp", "_001.bmp", ...
   std::string basePath;
-  // Swaps width and height of every frame (portrait stages on phone video).
-  bool transpose = false;
+  // Turns every frame a quarter counter-clockwise, so that width and height swap: a portrait
+  // stage as a phone video stores it (FrameCanvas::ComposeFrame).
+  bool turn = false;
   // Where prepared pictures go when a picture's own folder cannot take them.
   std::string tempFolder;
   // Shown over the last scene of shows of more than four scenes.

@@ -124,7 +124,7 @@ class FrameStream {
       if (before) canvas.Layer(PICTURE_LAYER) = RasterImage::CopyOf(*before);
       before.reset();
       RenderScene(canvas, project_, index, picture, request_.creditAddress, [&] {
-        if (!Stopped()) slot.frames.Push(canvas.ComposeFrame(request_.transpose));
+        if (!Stopped()) slot.frames.Push(canvas.ComposeFrame(request_.turn));
       });
     }
     slot.frames.Close();

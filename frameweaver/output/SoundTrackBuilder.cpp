@@ -6,22 +6,26 @@
 #include "frameweaver/project/SceneTimeline.h"
 #include "platform/ui/Ui.h"
 
-bool BuildSoundTrack(const ProjectData& project, FrameweaverSettings& settings, const JobTempFiles& temp,
-                     const std::atomic<bool>* cancel, const std::atomic<bool>& abandon) {
+SoundTrackResult BuildSoundTrack(const ProjectData& project, FrameweaverSettings& settings, const JobTempFiles& temp,
+                                 const std::atomic<bool>* cancel, const std::atomic<bool>& abandon) {
   auto stopped = [&] { return abandon.load() || (cancel != nullptr && cancel->load()); };
+  SoundTrackResult result;
   CWaveSound track(WaveProgram::Frameweaver);
   track.CreateSilence(static_cast<int32_t>(TotalDurationMs(project)), 2, 44100, 16);
-  if (settings.mp3_tool_path[0] != '\0') {
-    for (int i = 0; i < project.scene_count && !stopped(); ++i) {
-      platform::CurrentUi().SetTitle("音声処理中 シーン" + std::to_string(i));
-      const SceneData& scene = project.Scene(i);
-      if (scene.sound_file[0] == '\0') continue;
-      std::string wav = temp.SceneSound(i);
-      // A sound that did not decode is reported by the WAV reader and places nothing.
-      DecodeMp3(FixedText(scene.sound_file), wav, settings, cancel);
-      if (stopped()) break;
-      track.OverlayFile(wav, static_cast<int32_t>(SceneSoundStartMs(project, i)));
+  Mp3Decoder decoder(settings, cancel);
+  for (int i = 0; i < project.scene_count && !stopped(); ++i) {
+    platform::CurrentUi().SetTitle("音声処理中 シーン" + std::to_string(i));
+    const SceneData& scene = project.Scene(i);
+    if (scene.sound_file[0] == '\0') continue;
+    std::string wav = temp.SceneSound(i);
+    bool decoded = decoder.Decode(FixedText(scene.sound_file), wav);
+    if (stopped()) break;
+    // A decoded file that cannot be used is reported by the WAV reader; one that was not
+    // made has nothing to report beyond the scene's name at the end of the job.
+    if (!decoded || !track.OverlayFile(wav, static_cast<int32_t>(SceneSoundStartMs(project, i)))) {
+      result.silentScenes.push_back(i);
     }
   }
-  return !stopped() && track.Write(temp.Track());
+  result.written = !stopped() && track.Write(temp.Track());
+  return result;
 }

@@ -9,6 +9,7 @@
 #include "common/FileUtil.h"
 #include "common/FixedText.h"
 #include "common/PathUtil.h"
+#include "platform/process/ProgramSearch.h"
 #include "platform/process/RunProcess.h"
 #include "platform/ui/Ui.h"
 
@@ -88,25 +89,29 @@ ToolRun RunToolFor(const std::string& toolPath, const ToolArguments& arguments,
   return ToolRun::Failed;
 }
 
-bool RunMp3Tool(const char* prompt, const ToolArguments& arguments,
-                const std::string& expectedOutput, FrameweaverSettings& settings,
-                const std::atomic<bool>* cancel) {
-  std::string tool = FixedText(settings.mp3_tool_path);
-  if (tool.empty()) {
-    platform::Ui& ui = platform::CurrentUi();
-    ui.ShowMessage(prompt, platform::MessageStyle::Notice);
-    auto picked = ui.OpenFileDialog({"", MP3_TOOL_FILTER, ""});
-    if (!picked || picked->path.empty()) {
-      ui.ShowMessage(NO_SUCH_FILE, platform::MessageStyle::Ok);
-      return false;
-    }
-    tool = picked->path;
-    // A path too long for the block is used this once rather than kept cut short.
-    if (tool.size() < sizeof(settings.mp3_tool_path)) SetFixedText(settings.mp3_tool_path, tool);
+// The tool of FindMp3Tool, else the one the user picks after the prompt; the pick is kept in
+// the block. Empty, after its message, when none is picked.
+std::string FindOrAskMp3Tool(FrameweaverSettings& settings, const char* prompt) {
+  std::string tool = FindMp3Tool(settings);
+  if (!tool.empty()) return tool;
+  platform::Ui& ui = platform::CurrentUi();
+  ui.ShowMessage(prompt, platform::MessageStyle::Notice);
+  auto picked = ui.OpenFileDialog({"", MP3_TOOL_FILTER, ""});
+  if (!picked || picked->path.empty()) {
+    ui.ShowMessage(NO_SUCH_FILE, platform::MessageStyle::Ok);
+    return {};
   }
+  // A path too long for the block is used this once rather than kept cut short.
+  if (picked->path.size() < sizeof(settings.mp3_tool_path)) SetFixedText(settings.mp3_tool_path, picked->path);
+  return picked->path;
+}
+
+// A tool that cannot be found is cleared from the block, so that the next call asks again.
+ToolRun RunMp3Tool(const std::string& tool, const ToolArguments& arguments, const std::string& expectedOutput,
+                   FrameweaverSettings& settings, const std::atomic<bool>* cancel) {
   ToolRun run = RunToolFor(tool, arguments, expectedOutput, cancel);
   if (run == ToolRun::Missing) std::memset(settings.mp3_tool_path, 0, sizeof(settings.mp3_tool_path));
-  return run == ToolRun::Done;
+  return run;
 }
 
 }  // namespace
@@ -131,16 +136,31 @@ ToolArguments AviToWmvArguments(const std::string& aviPath, const std::string& w
           std::to_string(width), std::to_string(height)};
 }
 
+std::string FindMp3Tool(const FrameweaverSettings& settings) {
+  std::string stored = FixedText(settings.mp3_tool_path);
+  if (!stored.empty()) return stored;
+  std::string lame = platform::FindProgramOnPath("lame");
+  return lame.empty() ? std::string() : ProgramPath(lame).value_or("");
+}
+
 bool DecodeMp3(const std::string& mp3Path, const std::string& wavPath,
                FrameweaverSettings& settings, const std::atomic<bool>* cancel) {
-  return RunMp3Tool(DECODE_TOOL_PROMPT, DecodeMp3Arguments(mp3Path, wavPath), wavPath, settings,
-                    cancel);
+  return Mp3Decoder(settings, cancel).Decode(mp3Path, wavPath);
 }
 
 bool EncodeMp3(const std::string& wavPath, const std::string& mp3Path,
                FrameweaverSettings& settings, const std::atomic<bool>* cancel) {
-  return RunMp3Tool(ENCODE_TOOL_PROMPT, EncodeMp3Arguments(wavPath, mp3Path), mp3Path, settings,
-                    cancel);
+  std::string tool = FindOrAskMp3Tool(settings, ENCODE_TOOL_PROMPT);
+  return !tool.empty() &&
+         RunMp3Tool(tool, EncodeMp3Arguments(wavPath, mp3Path), mp3Path, settings, cancel) == ToolRun::Done;
+}
+
+bool Mp3Decoder::Decode(const std::string& mp3Path, const std::string& wavPath) {
+  if (!tool_) tool_ = FindOrAskMp3Tool(settings_, DECODE_TOOL_PROMPT);
+  if (tool_->empty()) return false;
+  ToolRun run = RunMp3Tool(*tool_, DecodeMp3Arguments(mp3Path, wavPath), wavPath, settings_, cancel_);
+  if (run == ToolRun::Missing) tool_->clear();
+  return run == ToolRun::Done;
 }
 
 bool ConvertAviToWmv(const std::string& programFolder, const std::string& aviPath, const std::string& wmvPath,

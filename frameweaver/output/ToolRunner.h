@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,13 +39,33 @@ ToolArguments EncodeMp3Arguments(const std::string& wavPath, const std::string& 
 ToolArguments AviToWmvArguments(const std::string& aviPath, const std::string& wmvPath,
                                 int width, int height);
 
-// The MP3 tool of the settings block. When none is set the user is asked to pick one and the
-// pick is kept in the block; a tool that cannot be found is also cleared from the block, so
-// that the next call asks again.
+// The MP3 tool a call runs: the one kept in the settings block, else lame on the search path
+// (which is not kept, so that the block stays as the user left it). Empty when there is
+// neither.
+std::string FindMp3Tool(const FrameweaverSettings& settings);
+
+// The MP3 tool of FindMp3Tool. When there is none the user is asked to pick one and the pick
+// is kept in the block; a tool that cannot be found is also cleared from the block, so that
+// the next call asks again.
 bool DecodeMp3(const std::string& mp3Path, const std::string& wavPath,
                FrameweaverSettings& settings, const std::atomic<bool>* cancel = nullptr);
 bool EncodeMp3(const std::string& wavPath, const std::string& mp3Path,
                FrameweaverSettings& settings, const std::atomic<bool>* cancel = nullptr);
+
+// Decodes one MP3 after another with one tool, found or asked for at the first decode only:
+// the scene sounds of one output. Once there is no tool (none picked, or it cannot be run)
+// the remaining decodes fail at once, without asking again.
+class Mp3Decoder {
+ public:
+  Mp3Decoder(FrameweaverSettings& settings, const std::atomic<bool>* cancel)
+      : settings_(settings), cancel_(cancel) {}
+  bool Decode(const std::string& mp3Path, const std::string& wavPath);
+
+ private:
+  FrameweaverSettings& settings_;
+  const std::atomic<bool>* cancel_;
+  std::optional<std::string> tool_;  // empty text: there is none
+};
 
 // reelpress in the program folder.
 bool ConvertAviToWmv(const std::string& programFolder, const std::string& aviPath, const std::string& wmvPath,

@@ -1,5 +1,10 @@
 #include "frameweaver/phonesound/ConvertSceneSound.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "common/FileUtil.h"
+#include "common/PathUtil.h"
 #include "frameweaver/output/ToolRunner.h"
 #include "frameweaver/phonesound/PhoneSound.h"
 #include "frameweaver/project/FrameweaverMessages.h"
@@ -23,10 +28,18 @@ bool ConvertWavToPhoneSound(const std::string& wavPath, const std::string& outpu
 }
 
 bool ConvertSceneSound(const std::string& outputPath, const std::string& soundFile,
-                       PhoneSoundTarget target, FrameweaverSettings& settings,
-                       const std::atomic<bool>* cancel) {
-  // The decoded sound stays beside the output (tmp_mobile.wav in the program folder).
-  std::string wavPath = WithExtension(outputPath, ".wav");
+                       PhoneSoundTarget target, const std::string& workFolder,
+                       FrameweaverSettings& settings, const std::atomic<bool>* cancel) {
+  // The work file has a name of its own in the caller's work folder, so that no file of the
+  // user's is written over or removed, and nothing is left behind.
+  auto nativeFolder = NativePath(workFolder);
+  std::error_code error;
+  if (nativeFolder) std::filesystem::create_directories(*nativeFolder, error);
+  std::string wavPath = JoinPath(workFolder, PHONE_SOUND_WORK_FILE);
+  struct Removal {
+    const std::string& path;
+    ~Removal() { RemoveFile(path); }
+  } removal{wavPath};
   if (!DecodeMp3(soundFile, wavPath, settings, cancel)) return false;
   return ConvertWavToPhoneSound(wavPath, outputPath, target);
 }

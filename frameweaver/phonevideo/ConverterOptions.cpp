@@ -2,15 +2,16 @@
 
 #include "frameweaver/project/ProjectData.h"
 
-ConverterOptions PhoneVideoOptions(int container, int width, int height) {
+ConverterOptions PhoneVideoOptions(int container, const PhoneVideoFrame& frame) {
   ConverterOptions options;
-  options.width = width;
-  options.height = height;
+  options.width = frame.width;
+  options.height = frame.height;
+  options.portrait = frame.portrait;
   options.container = container;
   return options;
 }
 
-std::pair<int, int> PhoneVideoSize(const ProjectData& project) {
-  if (project.portrait == 1) return {project.stage_height, project.stage_width};
-  return {project.stage_width, project.stage_height};
+PhoneVideoFrame PhoneVideoFrameOf(const ProjectData& project) {
+  if (project.portrait == 1) return {project.stage_height, project.stage_width, true};
+  return {project.stage_width, project.stage_height, false};
 }

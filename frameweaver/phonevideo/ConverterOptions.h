@@ -2,7 +2,6 @@
 // The options of one phone video conversion, in the order the output job passes them.
 
 #include <cstdint>
-#include <utility>
 
 struct ProjectData;
 
@@ -26,12 +25,23 @@ struct ConverterOptions {
   int container = CONTAINER_3GP;
   int bit_rate = PHONE_BIT_RATE;
   int bit_rate_tolerance = PHONE_BIT_RATE_TOLERANCE;
+  // A portrait stage, stored turned (PhoneVideoFrame).
+  bool portrait = false;
+};
+
+// The picture a phone video stores: its size and whether it is a portrait stage turned a
+// quarter counter-clockwise (common/QuarterTurn.h; the size is then the stage's turned).
+// The converter turns pictures that come upright (taller than wide) itself, and the track's
+// matrix turns the stored pictures back, so that players show the stage upright.
+struct PhoneVideoFrame {
+  int width = 0;
+  int height = 0;
+  bool portrait = false;
 };
 
 // The ten values Frameweaver converts with: no sound, MPEG-4, 8000 Hz mono, 15 fps, the
-// given picture size, the container, 200000 bit/s with a tolerance of 4000000 bits.
-ConverterOptions PhoneVideoOptions(int container, int width, int height);
+// given picture, the container, 200000 bit/s with a tolerance of 4000000 bits.
+ConverterOptions PhoneVideoOptions(int container, const PhoneVideoFrame& frame);
 
-// The picture size of a project's phone video: the stage, turned for a portrait stage
-// (whose frames are rendered transposed).
-std::pair<int, int> PhoneVideoSize(const ProjectData& project);
+// The picture of a project's phone video: the stage, turned for a portrait stage.
+PhoneVideoFrame PhoneVideoFrameOf(const ProjectData& project);

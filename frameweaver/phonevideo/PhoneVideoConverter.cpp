@@ -145,6 +145,7 @@ int PhoneVideoConverter::Run(const std::string& inputPath, const std::string& ou
   track.bitRate = static_cast<uint32_t>(encoder_->BitRate());
   track.codecName = encoder_->CodecName();
   track.decoderInfo = encoder_->GlobalHeader();
+  track.portrait = options_.portrait;
   uint32_t written = WritePhoneVideoFile(track, outputPath, options_.container,
                                          title.empty() ? FileNameOf(inputPath) : title);
   sink.EndSegment();
@@ -157,10 +158,10 @@ std::string PhoneVideoPath(const std::string& inputPath, int container) {
   return folderPart + StripExtension(name) + (container == CONTAINER_3G2 ? ".3g2" : ".3gp");
 }
 
-int ConvertToPhoneVideo(int outputKind, const std::string& inputPath, const std::string& title, int width,
-                        int height, const std::atomic<bool>* cancel) {
+int ConvertToPhoneVideo(int outputKind, const std::string& inputPath, const std::string& title,
+                        const PhoneVideoFrame& frame, const std::atomic<bool>* cancel) {
   int container = outputKind == OUTPUT_3G2 ? CONTAINER_3G2 : CONTAINER_3GP;
   PhoneVideoConverter converter;
-  converter.SetConverterOptions(PhoneVideoOptions(container, width, height));
+  converter.SetConverterOptions(PhoneVideoOptions(container, frame));
   return converter.Convert(inputPath, PhoneVideoPath(inputPath, container), title, cancel);
 }

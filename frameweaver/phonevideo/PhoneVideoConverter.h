@@ -43,8 +43,8 @@ class PhoneVideoConverter {
 // The input path with its extension replaced by ".3gp" (container 1) or ".3g2" (2).
 std::string PhoneVideoPath(const std::string& inputPath, int container);
 
-// Frameweaver's phone conversion: the options of its phone videos at width x height (the
-// frame size, already turned for a portrait stage), written beside the input with the
-// extension of the kind. outputKind is OUTPUT_3GP or OUTPUT_3G2.
-int ConvertToPhoneVideo(int outputKind, const std::string& inputPath, const std::string& title, int width,
-                        int height, const std::atomic<bool>* cancel = nullptr);
+// Frameweaver's phone conversion: the options of its phone videos for the picture (its size
+// already turned for a portrait stage), written beside the input with the extension of the
+// kind. outputKind is OUTPUT_3GP or OUTPUT_3G2.
+int ConvertToPhoneVideo(int outputKind, const std::string& inputPath, const std::string& title,
+                        const PhoneVideoFrame& frame, const std::atomic<bool>* cancel = nullptr);

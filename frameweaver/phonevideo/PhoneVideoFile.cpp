@@ -10,9 +10,8 @@
 
 namespace {
 
-// The 1904-based clock of the boxes, as this program has always stamped it (16 hours past
-// the plain 2082844800).
-constexpr uint64_t CLOCK_OFFSET = 2082902400;
+// Seconds from 1904-01-01 00:00 UTC, the epoch of the boxes' times, to 1970-01-01 00:00 UTC.
+constexpr uint64_t SECONDS_1904_TO_1970 = 2082844800;
 constexpr uint16_t LANGUAGE_ENG = 0x15C7;
 constexpr uint16_t TITLE_LANGUAGE_JPN = 0x2A0E;
 constexpr uint16_t DCMD_ODD_LENGTH = 0x0D0C;
@@ -52,9 +51,18 @@ void PutBE16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
   bytes[at + 1] = static_cast<uint8_t>(value);
 }
 
-void WriteMatrix(ByteWriter& out) {
-  const uint32_t matrix[9] = {0x00010000, 0, 0, 0, 0x00010000, 0, 0, 0, 0x40000000};
-  for (uint32_t value : matrix) out.BE32(value);
+// { a, b, u, c, d, v, x, y, w }: a point (p, q) of the picture is shown at
+// (a p + c q + x, b p + d q + y); a, b, c, d, x, y are 16.16 and u, v, w 2.30 numbers.
+void WriteMatrix(ByteWriter& out, int32_t a, int32_t b, int32_t c, int32_t d, int32_t x) {
+  const int32_t matrix[9] = {a, b, 0, c, d, 0, x, 0, 0x40000000};
+  for (int32_t value : matrix) out.BE32(static_cast<uint32_t>(value));
+}
+
+void WriteIdentityMatrix(ByteWriter& out) { WriteMatrix(out, 0x00010000, 0, 0, 0x00010000, 0); }
+
+// A quarter turn clockwise, (p, q) shown at (height - q, p): the stored turned stage upright.
+void WriteQuarterTurnMatrix(ByteWriter& out, int height) {
+  WriteMatrix(out, 0, 0x00010000, -0x00010000, 0, height * 0x00010000);
 }
 
 void WriteFtypTag(ByteWriter& out, bool is3gp) {
@@ -95,7 +103,7 @@ void WriteMvhdTag(ByteWriter& out, const Movie& m) {
   out.BE32(0x00010000);              // rate 1.0
   out.BE16(0x0100);                  // volume 1.0
   out.Zeros(10);                     // reserved
-  WriteMatrix(out);
+  WriteIdentityMatrix(out);          // matrix
   out.Zeros(24);                     // pre-defined
   out.BE32(2);                       // next track ID
   CloseBox(out, box);
@@ -127,7 +135,11 @@ void WriteTkhdTag(ByteWriter& out, const Movie& m) {
   out.BE16(0);           // alternate group
   out.BE16(0);           // volume
   out.BE16(0);           // reserved
-  WriteMatrix(out);
+  if (m.track.portrait) {
+    WriteQuarterTurnMatrix(out, m.track.height);  // matrix
+  } else {
+    WriteIdentityMatrix(out);
+  }
   out.BE32(static_cast<uint32_t>(m.track.width) << 16);   // width, 16.16
   out.BE32(static_cast<uint32_t>(m.track.height) << 16);  // height, 16.16
   CloseBox(out, box);
@@ -408,7 +420,7 @@ std::vector<uint8_t> BuildPhoneVideoFile(const PhoneVideoTrack& track, int conta
 }
 
 uint32_t PhoneVideoCreationTime() {
-  return static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)) + CLOCK_OFFSET);
+  return static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)) + SECONDS_1904_TO_1970);
 }
 
 uint32_t WritePhoneVideoFile(const PhoneVideoTrack& track, const std::string& path, int container,

@@ -23,6 +23,9 @@ struct PhoneVideoTrack {
   uint32_t bitRate = 0;
   std::string codecName;                  // at most 31 bytes are kept
   std::span<const uint8_t> decoderInfo;   // VOS, VO and VOL headers, at most 232 bytes
+  // The pictures are a portrait stage turned a quarter counter-clockwise: the track's
+  // matrix turns them a quarter clockwise for display.
+  bool portrait = false;
 };
 
 // The whole file image. container is 1 for 3GP and 2 for 3G2; creationTime is in seconds
@@ -31,7 +34,7 @@ struct PhoneVideoTrack {
 std::vector<uint8_t> BuildPhoneVideoFile(const PhoneVideoTrack& track, int container,
                                          const std::string& title, uint32_t creationTime);
 
-// The creation time the muxer stamps: now, in seconds since 1970 plus 2082902400.
+// The creation time the muxer stamps: now, in seconds since 1904-01-01 00:00 UTC.
 uint32_t PhoneVideoCreationTime();
 
 // Writes the file (replacing an older one whole) and returns its length; 0 when it could

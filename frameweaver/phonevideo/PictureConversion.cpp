@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/QuarterTurn.h"
+
 namespace {
 
 size_t Area(int width, int height) { return static_cast<size_t>(width) * static_cast<size_t>(height); }
@@ -46,6 +48,18 @@ void ScalePlanes(std::span<const uint8_t> source, int sourceWidth, int sourceHei
     ScalePlane(source.data() + Area(sourceWidth, sourceHeight) + plane * sourceChroma, sourceChromaWidth,
                sourceChromaHeight, target.data() + Area(width, height) + plane * targetChroma, width / 2,
                height / 2, xScale, yScale);
+  }
+}
+
+void TurnYv12(std::span<const uint8_t> source, int width, int height, std::span<uint8_t> target) {
+  if (width <= 0 || height <= 0 || source.size() < Yv12Size(width, height) || target.size() < Yv12Size(width, height)) {
+    return;
+  }
+  size_t luma = Area(width, height), chroma = Area(width / 2, height / 2);
+  TurnQuarterCounterClockwise(source.first(luma), width, height, target.first(luma));
+  for (size_t plane = 0; plane < 2; ++plane) {
+    size_t at = luma + plane * chroma;
+    TurnQuarterCounterClockwise(source.subspan(at, chroma), width / 2, height / 2, target.subspan(at, chroma));
   }
 }
 

@@ -20,6 +20,10 @@ int PlaneScale(int targetSide, int sourceSide);
 void ScalePlanes(std::span<const uint8_t> source, int sourceWidth, int sourceHeight,
                  std::span<uint8_t> target, int width, int height, int xScale, int yScale);
 
+// Each plane of a YV12 picture of w x h turned a quarter counter-clockwise into one of
+// h x w (common/QuarterTurn.h); the chroma planes, (w / 2) x (h / 2), likewise.
+void TurnYv12(std::span<const uint8_t> source, int width, int height, std::span<uint8_t> target);
+
 // A bottom-up 24-bit DIB (B, G, R per pixel, rows without padding) to YV12:
 //   Y  = (306 R + 601 G + 117 B) >> 10
 //   Cr = ((512 R - 429 G - 83 B) >> 10) + 128

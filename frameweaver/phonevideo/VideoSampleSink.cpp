@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "frameweaver/phonevideo/PhoneVideoFile.h"
 #include "frameweaver/phonevideo/PictureConversion.h"
@@ -32,8 +33,9 @@ VideoSegmentInfo MakeVideoSegmentInfo(int64_t length, const ConverterOptions& op
   info.source_height = sourceHeight;
   info.target_width = options.width;
   info.target_height = options.height;
-  info.x_scale = PlaneScale(options.width, sourceWidth);
-  info.y_scale = PlaneScale(options.height, sourceHeight);
+  info.turn = options.portrait && sourceHeight > sourceWidth;
+  info.x_scale = PlaneScale(options.width, info.turn ? sourceHeight : sourceWidth);
+  info.y_scale = PlaneScale(options.height, info.turn ? sourceWidth : sourceHeight);
   return info;
 }
 
@@ -53,6 +55,7 @@ bool VideoSampleSink::StartSegment(VideoEncoder& encoder, const VideoSegmentInfo
   lastProgress_.clear();
   // Only an RGB source is converted before scaling; a YV12 one is read where it lies.
   inputFrame_.assign(format == SourceFormat::Rgb24BottomUp ? Yv12Size(info.source_width, info.source_height) : 0, 0);
+  turnedFrame_.assign(info.turn ? Yv12Size(info.source_width, info.source_height) : 0, 0);
   picture_.assign(Yv12Size(info.target_width, info.target_height), 0);
   uint64_t expected = static_cast<uint64_t>(std::max<int64_t>(info.expected_frames, 0));
   uint64_t guess = static_cast<uint64_t>(info.target_width) * static_cast<uint64_t>(info.target_height) *
@@ -81,6 +84,11 @@ int VideoSampleSink::BufferCB(double sampleTime, const uint8_t* buffer, long len
   if (format_ == SourceFormat::Rgb24BottomUp) {
     ConvertRgb24ToYv12(source, sourceWidth, sourceHeight, inputFrame_);
     source = inputFrame_;
+  }
+  if (info_.turn) {
+    TurnYv12(source, sourceWidth, sourceHeight, turnedFrame_);
+    source = turnedFrame_;
+    std::swap(sourceWidth, sourceHeight);
   }
   bool sameSize = sourceWidth == info_.target_width && sourceHeight == info_.target_height;
   if (info_.x_scale == SCALE_ONE && info_.y_scale == SCALE_ONE && sameSize) {
@@ -137,7 +145,7 @@ void VideoSampleSink::EndSegment() {
     encoder_->ConfigureVideoEncoder(PHONE_BIT_RATE, PHONE_BIT_RATE_TOLERANCE);
   }
   encoder_ = nullptr;
-  for (auto* buffer : {&inputFrame_, &picture_, &encoded_}) {
+  for (auto* buffer : {&inputFrame_, &turnedFrame_, &picture_, &encoded_}) {
     buffer->clear();
     buffer->shrink_to_fit();
   }

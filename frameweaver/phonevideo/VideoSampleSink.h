@@ -18,11 +18,15 @@ struct VideoSegmentInfo {
   int source_height = 0;
   int target_width = 0;
   int target_height = 0;
+  // A portrait stage that comes upright: each picture is turned (TurnYv12) before it is
+  // scaled, and the scales are those of the turned picture.
+  bool turn = false;
   int x_scale = 0;  // target / source in 1/10000
   int y_scale = 0;
 };
 
-// The segment of a source of the given length (100-ns units) and picture size.
+// The segment of a source of the given length (100-ns units) and picture size. With the
+// portrait option, a source taller than it is wide is upright and is turned.
 VideoSegmentInfo MakeVideoSegmentInfo(int64_t length, const ConverterOptions& options, int sourceWidth,
                                       int sourceHeight);
 
@@ -60,6 +64,7 @@ class VideoSampleSink {
   SourceFormat format_ = SourceFormat::Yv12;
   const std::atomic<bool>* cancel_ = nullptr;
   std::vector<uint8_t> inputFrame_;
+  std::vector<uint8_t> turnedFrame_;
   std::vector<uint8_t> picture_;
   std::vector<uint8_t> encoded_;
   std::vector<uint32_t> sampleSizes_;

@@ -1,6 +1,5 @@
 #include "frameweaver/server/ServerSteps.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -27,12 +26,6 @@ std::optional<ServerStep> ServerStepOfMessage(uint32_t message) {
     case UM_SERVER_3G2_SAVE: return ServerStep::Save3g2;
     default: return std::nullopt;
   }
-}
-
-std::string MainWindowTitle(int32_t stageWidth, int32_t stageHeight) {
-  char title[64];
-  std::snprintf(title, sizeof title, "%s %d X %d", "Frameweaver", stageWidth, stageHeight);
-  return title;
 }
 
 bool RunServerStep(ServerStep step, const ServerStepJob& job, const ServiceSettings& settings,

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "frameweaver/project/MainWindowTitle.h"
 #include "frameweaver/project/WindowMessages.h"
 #include "frameweaver/server/ServiceClient.h"
 
@@ -40,6 +41,3 @@ bool RunServerStep(ServerStep step, const ServerStepJob& job, const ServiceSetti
 
 // The step of one of the five messages above; nothing for any other message.
 std::optional<ServerStep> ServerStepOfMessage(uint32_t message);
-
-// "%s %d X %d" with "Frameweaver" and the stage size.
-std::string MainWindowTitle(int32_t stageWidth, int32_t stageHeight);

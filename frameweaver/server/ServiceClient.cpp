@@ -55,7 +55,8 @@ bool PostFileToServer(const ServerExchange& exchange, const std::string& filePat
       done = WriteWholeFile(target, internet.Buffer());
       if (done && exchange.window) exchange.window->PostOutputDone();
     } else {
-      FrameweaverErrorMsg(0);
+      // More than the server announced is a failed exchange: a file cut short is not saved.
+      FrameweaverErrorMsg(internet.Overflowed() ? FW_MSG_SERVER_FAILED : 0);
       done = false;
     }
   } else if (exchange.window) {

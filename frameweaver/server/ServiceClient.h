@@ -33,9 +33,10 @@ struct ServerExchange {
 // file is downloaded and written to the output path with the type as its extension, and
 // UM_OUTPUT_DONE is posted; with 0 the QR dialog shows the address and size. Either way the
 // server's copy is then deleted. A failed exchange (also one that times out by the settings'
-// time-outs) shows the main window's message 2; a download that yields nothing, its message
-// 0; a cancelled one shows nothing, and a copy already stored is still deleted. True when
-// the exchange went through.
+// time-outs), and a download larger than the size announced and 64 KiB, show the main
+// window's message 2 (no file is written); a download that yields nothing, its message 0; a
+// cancelled one shows nothing, and a copy already stored is still deleted. True when the
+// exchange went through.
 bool PostFileToServer(const ServerExchange& exchange, const std::string& filePath, const std::string& endpointPath,
                       int saveResult, const char* type);
 

@@ -1,6 +1,7 @@
 #include "frameweaver/swf/PreviewBuilder.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "frameweaver/swf/PicturePreparation.h"
 #include "frameweaver/swf/SwfMovie.h"
@@ -34,6 +35,17 @@ bool PreviewBuilder::Busy() const {
   return building_ || waiting_ != nullptr;
 }
 
+bool PreviewBuilder::BuildPreview(PreviewRequest& request, const std::string& path,
+                                  const SwfMovieOptions& options) {
+  std::optional<platform::ShownOnceUi> once;
+  std::optional<platform::ScopedThreadUi> scope;
+  if (request.shownMessages) {
+    once.emplace(platform::CurrentUi(), request.shownMessages);
+    scope.emplace(*once);
+  }
+  return BuildSwfMovie(request.project, path, false, request.programFolder, request.settings, options);
+}
+
 void PreviewBuilder::Run() {
   for (;;) {
     std::unique_ptr<PreviewRequest> request;
@@ -51,7 +63,7 @@ void PreviewBuilder::Run() {
     SwfMovieOptions options;
     options.cancel = &cancel_;
     options.pictures = &pictures_;
-    bool ok = BuildSwfMovie(request->project, partPath, false, request->programFolder, request->settings, options);
+    bool ok = BuildPreview(*request, partPath, options);
     bool replaced = false;
     {
       std::lock_guard lock(mutex_);

@@ -16,6 +16,9 @@
 #include "frameweaver/project/FrameweaverSettings.h"
 #include "frameweaver/project/ProjectData.h"
 #include "frameweaver/swf/PreparedPictureCache.h"
+#include "platform/ui/ShownOnceUi.h"
+
+struct SwfMovieOptions;
 
 struct PreviewRequest {
   ProjectData project;          // a copy: the window goes on editing its own
@@ -23,6 +26,8 @@ struct PreviewRequest {
   std::string programFolder;
   FrameweaverSettings settings{};
   uint64_t generation = 0;      // grows with every request
+  // When set, a message this memory has seen is not shown again by the build.
+  std::shared_ptr<platform::MessageMemory> shownMessages;
 };
 
 // Called on the worker thread when a build ends that no newer request has replaced; ok is
@@ -44,6 +49,7 @@ class PreviewBuilder {
 
  private:
   void Run();
+  bool BuildPreview(PreviewRequest& request, const std::string& path, const SwfMovieOptions& options);
 
   PreviewFinished finished_;
   PreparedPictureCache pictures_;

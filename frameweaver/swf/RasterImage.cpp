@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/QuarterTurn.h"
+
 namespace {
 
 // The part of source rectangle `part` that exists in the source and, drawn with its top-left
@@ -105,13 +107,9 @@ void RasterImage::BlendOver(const RasterImage& source, int32_t x, int32_t y, int
   }
 }
 
-void RasterImage::Transpose() {
+void RasterImage::TurnCounterClockwise() {
   std::vector<uint32_t> turned(pixels.size());
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      turned[static_cast<size_t>(x) * static_cast<size_t>(height) + static_cast<size_t>(y)] = GetPixel(x, y);
-    }
-  }
+  TurnQuarterCounterClockwise<uint32_t>(pixels, width, height, turned);
   pixels = std::move(turned);
   std::swap(width, height);
 }

@@ -48,8 +48,9 @@ class RasterImage {
   void DrawPart(const RasterImage& source, int32_t x, int32_t y, const PixelRect& part);
   // alpha 0..255: each of blue, green, red goes g + trunc(alpha / 255 * (f - g)).
   void BlendOver(const RasterImage& source, int32_t x, int32_t y, int32_t alpha);
-  // Mirror about the main diagonal: the new (x, y) is the old (y, x).
-  void Transpose();
+  // A quarter turn counter-clockwise (common/QuarterTurn.h): width and height swap, the new
+  // (x, y) is the old (width - 1 - y, x).
+  void TurnCounterClockwise();
   // Nearest neighbour: size trunc(size * factor), new (x, y) = old (trunc(x / f), trunc(y / f)).
   void Scale(double factor);
   // Centred crop or pad to the new size; new pixels take the fill value.

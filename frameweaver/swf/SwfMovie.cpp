@@ -115,7 +115,7 @@ void WriteSoundStep(CSwfBuilder& builder, MovieState& state, const std::string& 
   // an older file of that name is never embedded in its place.
   RemoveFile(converted);
   if (!ConvertSceneSound(converted, soundFile, mfi ? PhoneSoundTarget::Mfi : PhoneSoundTarget::Smaf,
-                         phone.settings, phone.cancel) ||
+                         JoinPath(phone.programFolder, "temp"), phone.settings, phone.cancel) ||
       !FileExists(converted)) {
     return;
   }

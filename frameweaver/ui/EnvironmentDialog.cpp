@@ -6,6 +6,7 @@
 #include "common/FixedText.h"
 #include "common/PathField.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/ReadOnlyField.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -27,7 +28,7 @@ CEnvironmentDialog::CEnvironmentDialog(FrameweaverSettings& settings, QWidget* p
 
   path_ = new QLineEdit(this);
   path_->setObjectName(QStringLiteral("toolPath"));
-  path_->setReadOnly(true);
+  platform::ShowAsReadOnly(*path_);
   path_->setGeometry(14, 58, 255, 24);
   path_->setText(platform::ToQString(FixedText(settings_.mp3_tool_path)));
 

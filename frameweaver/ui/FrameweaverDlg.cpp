@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
@@ -31,12 +30,14 @@
 #include "frameweaver/project/ProjectFiles.h"
 #include "frameweaver/project/ProjectTables.h"
 #include "frameweaver/project/SceneFileCheck.h"
+#include "frameweaver/project/ShowSaveState.h"
 #include "frameweaver/server/ServerSteps.h"
 #include "frameweaver/swf/PicturePreparation.h"
 #include "frameweaver/swf/PreviewBuilder.h"
 #include "frameweaver/swfplayer/SwfPlayer.h"
 #include "frameweaver/project/OutputSettings.h"
 #include "frameweaver/ui/EnvironmentDialog.h"
+#include "frameweaver/ui/HelpPage.h"
 #include "frameweaver/ui/MainWindowLayout.h"
 #include "frameweaver/ui/MaterialLibraryDialog.h"
 #include "frameweaver/ui/OutputSettingsDialog.h"
@@ -47,6 +48,7 @@
 #include "frameweaver/ui/WindowMessageEvent.h"
 #include "frameweaver/ui/WizardDialog.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/ReadOnlyField.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -73,7 +75,8 @@ constexpr const char* DUMMY_MOVIE = "damy.swf";
 constexpr const char* DUMMY_PICTURE = "damy.jpg";
 constexpr const char* PREVIEW_MOVIE = "tmp.swf";
 
-constexpr const char* PICTURE_FILTER = "jpeg files|*.jpg|bitmap files|*.bmp|gif files|*.gif|png files|*.png|";
+constexpr const char* PICTURE_FILTER =
+    "jpeg files|*.jpg;*.jpeg;*.jpe|bitmap files|*.bmp|gif files|*.gif|png files|*.png|";
 constexpr const char* SOUND_FILTER = "mp3 files|*.mp3|wav files|*.wav|";
 constexpr const char* SAVE_PROJECT_FILTER = "slide show local files|*.fwb|slide show global files|*.fwx|";
 constexpr const char* OPEN_PROJECT_FILTER = "Frameweaver files|*.fwb|slide show global files|*.fwx|";
@@ -208,7 +211,9 @@ void CFrameweaverDlg::CreateControls() {
     edits_[id] = edit;
     remember(id, edit);
   }
-  for (int32_t id : READ_ONLY_IDS) edits_[id]->setReadOnly(true);
+  for (int32_t id : READ_ONLY_IDS) platform::ShowAsReadOnly(*edits_[id]);
+  // A file dropped on a field is opened like one dropped on the window, not typed into it.
+  for (auto [id, edit] : edits_) edit->setAcceptDrops(false);
   effect_ = new QComboBox(this);
   basePoint_ = new QComboBox(this);
   fit_ = new QComboBox(this);
@@ -356,6 +361,9 @@ void CFrameweaverDlg::StartPreviewBuild() {
   request->programFolder = programFolder_;
   request->settings = settings_;
   request->generation = requestedPreview_;
+  // The rebuilds of one wizard session, and the one after it, tell a picture's problem once.
+  request->shownMessages = previewMessages_;
+  if (!wizardOpen_) previewMessages_.reset();
   previewBuilder_->Request(std::move(request));
 }
 
@@ -429,6 +437,7 @@ void CFrameweaverDlg::RunCommand(int32_t index) {
     case CMD_ADD_SCENE: editor_->BeginInsertScene(); break;
     case CMD_OUTPUT_SETTINGS: RunOutputSettings(); break;
     case CMD_NEW_PROJECT:
+      if (!MayReplaceShow()) break;
       project_->scene_count = 0;
       RunOutputSettings();
       editor_->ShowNewScene();
@@ -439,17 +448,18 @@ void CFrameweaverDlg::RunCommand(int32_t index) {
     case CMD_DELETE_SCENE: editor_->DeleteScene(); break;
     case CMD_HELP: OpenHelp(); break;
     case CMD_CHOOSE_PICTURE:
-      ChoosePicture();
-      editor_->CommitChosenFile();
+      if (ChoosePicture()) editor_->CommitChosenFile();
       break;
     case CMD_CHOOSE_SOUND:
-      ChooseSound();
-      editor_->CommitChosenFile();
+      if (ChooseSound()) editor_->CommitChosenFile();
       break;
     case CMD_OPEN_PROJECT: OpenProject(); break;
-    case CMD_CAPTION_COLOUR:
-      editor_->SetCaptionColour(platform::CurrentUi().ChooseColour(0).value_or(0));
+    case CMD_CAPTION_COLOUR: {
+      // The dialog starts at the caption's colour, and cancelling it keeps that colour.
+      uint32_t colour = editor_->CaptionColour();
+      editor_->SetCaptionColour(platform::CurrentUi().ChooseColour(colour).value_or(colour));
       break;
+    }
     case CMD_MATERIAL_LIBRARY: {
       std::string name = CMaterialLibraryDialog::Run(programFolder_, this);
       if (!name.empty()) OpenDroppedFile(JoinPath(JoinPath(programFolder_, "Library"), name));
@@ -475,8 +485,17 @@ void CFrameweaverDlg::RunOutputSettings() {
 }
 
 void CFrameweaverDlg::OpenWizard() {
+  // The wizard edits the scenes in place and asks for refreshes meanwhile: with a scene
+  // selected, the refresh would write the window's fields over what the wizard changed.
+  editor_->RefreshSceneList(-1);
+  previewMessages_ = std::make_shared<platform::MessageMemory>();
+  wizardOpen_ = true;
   CWizardDialog wizard(*project_, this, programFolder_, this);
   wizard.exec();
+  wizardOpen_ = false;
+  editor_->SelectLine(project_->scene_count);
+  editor_->RefreshSceneList(project_->scene_count);
+  RebuildPreview();
 }
 
 void CFrameweaverDlg::TogglePlay() {
@@ -491,20 +510,18 @@ void CFrameweaverDlg::TogglePlay() {
   }
 }
 
-void CFrameweaverDlg::OpenHelp() {
-  std::string page = JoinPath(JoinPath(programFolder_, "help"), "index.htm");
-  if (auto native = NativePath(page)) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(*native)));
-}
+void CFrameweaverDlg::OpenHelp() { OpenHelpPage(JoinPath(JoinPath(programFolder_, "help"), "index.htm"), this); }
 
-void CFrameweaverDlg::ChoosePicture() {
+bool CFrameweaverDlg::ChoosePicture() {
   auto chosen = platform::CurrentUi().OpenFileDialog({"jpg", PICTURE_FILTER, ""});
-  if (!chosen) return;
+  if (!chosen) return false;
   std::string path = chosen->path;
   std::string extension = LowerExtension(path);
-  if (!ConfirmJpegConversion(path, extension)) return;
+  if (!ConfirmJpegConversion(path, extension)) return false;
   editor_->Fields().imageFile = path;
   FieldsChanged();
   ShowPicture(path);
+  return true;
 }
 
 std::optional<std::string> CFrameweaverDlg::ConvertWavToMp3(const std::string& wavPath) {
@@ -515,24 +532,29 @@ std::optional<std::string> CFrameweaverDlg::ConvertWavToMp3(const std::string& w
   return chosen->path;
 }
 
-void CFrameweaverDlg::ChooseSound() {
+bool CFrameweaverDlg::ChooseSound() {
   auto chosen = platform::CurrentUi().OpenFileDialog({"mp3", SOUND_FILTER, ""});
   SceneFields& fields = editor_->Fields();
   if (!chosen) {
+    // Cancelling takes the sound off the selected scene; the end marker has none to lose.
+    if (editor_->EndMarkerSelected()) return false;
     fields.soundFile.clear();
   } else if (chosen->filterIndex == 2) {
-    if (auto mp3 = ConvertWavToMp3(chosen->path)) fields.soundFile = *mp3;
+    auto mp3 = ConvertWavToMp3(chosen->path);
+    if (!mp3) return false;
+    fields.soundFile = *mp3;
   } else {
     fields.soundFile = chosen->path;
   }
   FieldsChanged();
+  return true;
 }
 
 void CFrameweaverDlg::OpenDroppedFile(std::string path) {
   std::string extension = LowerExtension(path);
   if (!ConfirmJpegConversion(path, extension)) return;
   SceneFields& fields = editor_->Fields();
-  if (extension == "jpg") {
+  if (IsJpegExtension(extension)) {
     fields.imageFile = path;
     ShowPicture(path);
   } else if (extension == "mp3") {
@@ -542,9 +564,10 @@ void CFrameweaverDlg::OpenDroppedFile(std::string path) {
     if (!mp3) return;
     fields.soundFile = *mp3;
   } else if (extension == "fwb" || extension == "fwx") {
+    if (!MayReplaceShow()) return;
     bool loaded = extension == "fwb" ? LoadLocalProject(path, *project_)
                                      : LoadPackedProject(path, programFolder_, *project_);
-    if (loaded) ProjectReplaced();
+    if (loaded) ProjectOpened();
     return;
   } else {
     FrameweaverErrorMsg(FW_MSG_WRONG_FILE_TYPE);
@@ -584,23 +607,38 @@ void CFrameweaverDlg::ProjectReplaced() {
   RebuildPreview();
 }
 
-void CFrameweaverDlg::SaveProject() {
+bool CFrameweaverDlg::SaveProject() {
   auto chosen = platform::CurrentUi().SaveFileDialog({"fwb", SAVE_PROJECT_FILTER, ""});
-  if (!chosen) return;
-  if (chosen->filterIndex == 2) {
-    SavePackedProject(chosen->path, *project_);
-  } else {
-    SaveLocalProject(chosen->path, *project_);
-  }
+  if (!chosen) return false;
+  bool saved = chosen->filterIndex == 2 ? SavePackedProject(chosen->path, *project_)
+                                        : SaveLocalProject(chosen->path, *project_);
+  if (saved) saveState_.MarkSaved(*project_);
+  return saved;
 }
 
 void CFrameweaverDlg::OpenProject() {
+  if (!MayReplaceShow()) return;
   auto chosen = platform::CurrentUi().OpenFileDialog({"fwb", OPEN_PROJECT_FILTER, ""});
   if (!chosen) return;
-  // The filter decides the kind, not the file's extension.
+  // The kind is the filter's, which follows the extension of the chosen name.
   bool loaded = chosen->filterIndex == 1 ? LoadLocalProject(chosen->path, *project_)
                                          : LoadPackedProject(chosen->path, programFolder_, *project_);
-  if (loaded) ProjectReplaced();
+  if (loaded) ProjectOpened();
+}
+
+void CFrameweaverDlg::ProjectOpened() {
+  saveState_.MarkSaved(*project_);
+  ProjectReplaced();
+}
+
+bool CFrameweaverDlg::MayReplaceShow() {
+  if (!saveState_.HasUnsavedChanges(*project_)) return true;
+  switch (platform::CurrentUi().AskYesNoCancel(UNSAVED_SHOW_QUESTION)) {
+    case platform::Answer::Yes: return SaveProject();
+    case platform::Answer::No: return true;
+    case platform::Answer::Cancel: break;
+  }
+  return false;
 }
 
 void CFrameweaverDlg::StartOutput() {

@@ -22,8 +22,10 @@
 #include "frameweaver/project/FrameweaverSettings.h"
 #include "frameweaver/project/ProjectData.h"
 #include "frameweaver/project/SceneListEditor.h"
+#include "frameweaver/project/ShowSaveState.h"
 #include "frameweaver/server/ServiceClient.h"
 #include "frameweaver/ui/PictureBox.h"
+#include "platform/ui/ShownOnceUi.h"
 
 class CSkinStatic;
 class PreviewBuilder;
@@ -108,14 +110,19 @@ class CFrameweaverDlg final : public QDialog,
   void HandleMessage(uint32_t message, QObject* source);
   void RunServerMessage(uint32_t message);
 
-  void ChoosePicture();
-  void ChooseSound();
+  // Whether a file was set in the fields (false when cancelled or refused).
+  bool ChoosePicture();
+  bool ChooseSound();
   std::optional<std::string> ConvertWavToMp3(const std::string& wavPath);
   void StartOutput();
   void StartUpload();
   void StartJob(const OutputJobParam& param);
-  void SaveProject();
+  bool SaveProject();
   void OpenProject();
+  // Asks before a show with unsaved changes is replaced: Yes saves it first, No lets it go,
+  // Cancel keeps it. True when the caller may go on.
+  bool MayReplaceShow();
+  void ProjectOpened();
   void ProjectReplaced();
   void RunOutputSettings();
   void OpenWizard();
@@ -125,6 +132,7 @@ class CFrameweaverDlg final : public QDialog,
   std::string programFolder_;
   std::unique_ptr<ProjectData> project_;
   std::unique_ptr<SceneListEditor> editor_;
+  ShowSaveState saveState_;
   FrameweaverSettings settings_{};
   std::unique_ptr<CSettingsFile> settingsFile_;
   std::atomic<bool> busy_{false};
@@ -143,6 +151,8 @@ class CFrameweaverDlg final : public QDialog,
 
   std::unique_ptr<PreviewBuilder> previewBuilder_;
   uint64_t requestedPreview_ = 0;
+  bool wizardOpen_ = false;
+  std::shared_ptr<platform::MessageMemory> previewMessages_;
   uint64_t shownPreview_ = 0;
   QTimer* previewDelay_ = nullptr;
   QTimer* positionTimer_ = nullptr;

@@ -59,13 +59,14 @@ inline constexpr SkinRect PICTURE_AREA{20, 446, 260, 626};  // left, top, right,
 inline constexpr ControlPlace PREVIEW_FRAME{1064, 565, 5, 432, 325};
 
 // The fields, combos and labels; the first rows are the moves of the window's set-up. The
-// background picture carries the picture group's heading; the other headings are labels.
+// background picture carries the picture group's heading; the other headings are labels. The
+// caption's X and Y are wider than the set-up's 26 pixels, which cut a position of three digits.
 inline constexpr std::array<ControlPlace, 26> FIELD_PLACES = {{
     {1019, 668, 397, 270, 20},  // caption
     {1048, 667, 432, 26, 22},   // "X"
     {1049, 744, 432, 26, 22},   // "Y"
-    {1020, 705, 432, 26, 22},   // caption X
-    {1029, 782, 432, 26, 22},   // caption Y
+    {1020, 705, 432, 38, 22},   // caption X
+    {1029, 782, 432, 38, 22},   // caption Y
     {1015, 668, 545, 270, 20},  // sound path
     {1051, 332, 367, 56, 19},   // "シーン名"
     {1013, 400, 365, 227, 19},  // scene name

@@ -47,8 +47,8 @@ void COutputSettingsDialog::OnButton(int32_t index) {
 }
 
 void COutputSettingsDialog::ChooseColour() {
-  // A cancelled colour dialog keeps the colour the dialog had.
-  if (auto colour = platform::CurrentUi().ChooseColour(0)) colour_ = *colour;
+  // The colour dialog starts at the colour the dialog has, which a cancel keeps.
+  if (auto colour = platform::CurrentUi().ChooseColour(colour_)) colour_ = *colour;
 }
 
 void COutputSettingsDialog::TakeChoices() {

@@ -176,22 +176,21 @@ namespace {
 struct Download {
   std::vector<uint8_t>* buffer;
   size_t capacity;
-  bool full = false;
+  bool overflowed = false;
 };
 
 size_t TakeDownload(char* data, size_t size, size_t count, void* user) {
   auto* download = static_cast<Download*>(user);
   size_t incoming = size * count;
-  size_t room = download->capacity - download->buffer->size();
-  size_t taken = std::min(room, incoming);
+  // A body that fills the buffer exactly is whole; one byte more and it is not.
+  if (incoming > download->capacity - download->buffer->size()) {
+    download->overflowed = true;
+    return 0;  // stops the transfer
+  }
   try {
-    download->buffer->insert(download->buffer->end(), data, data + taken);
+    download->buffer->insert(download->buffer->end(), data, data + incoming);
   } catch (const std::bad_alloc&) {
     return 0;  // a broken transfer: nothing counts
-  }
-  if (download->buffer->size() == download->capacity) {
-    download->full = true;
-    return 0;  // stops the transfer
   }
   return incoming;
 }
@@ -207,6 +206,7 @@ void CInternet::ErrorMsg(int code) {
 
 size_t CInternet::DownloadToBuffer(const std::string& address) {
   buffer_.clear();
+  overflowed_ = false;
   if (capacity_ == 0) return 0;
   platform::CurlHandle curl = platform::NewHandle(address, "GetHtml");
   if (!curl) return 0;
@@ -219,11 +219,11 @@ size_t CInternet::DownloadToBuffer(const std::string& address) {
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &download);
   platform::TransferWatch watch(curl.get(), control_);
   CURLcode result = curl_easy_perform(curl.get());
-  if (download.full) {
+  if (download.overflowed) {
     ErrorMsg(1);
-    return buffer_.size();
+    overflowed_ = true;
   }
-  if (result != CURLE_OK) {
+  if (download.overflowed || result != CURLE_OK) {
     buffer_.clear();
     return 0;
   }

@@ -63,14 +63,17 @@ class CInternet {
   explicit CInternet(size_t capacity, const platform::HttpControl& control = {});
 
   // Downloads the address (http or https, direct, agent "GetHtml") and returns the number of
-  // bytes received, which are then in Buffer(). When the total reaches the capacity,
-  // "インターネット読み込みエラー" is shown, reading stops and the bytes so far count. 0 when the
-  // address cannot be opened, the server answers with an error status, or the transfer
-  // breaks off, times out or is cancelled: a broken transfer must not pass for a whole file.
+  // bytes received, which are then in Buffer(). A body larger than the capacity shows
+  // "インターネット読み込みエラー", stops the reading and counts as nothing (Overflowed() tells
+  // it apart): a file cut short must not pass for a whole one. 0 too when the address cannot
+  // be opened, the server answers with an error status, or the transfer breaks off, times out
+  // or is cancelled.
   size_t DownloadToBuffer(const std::string& address);
 
   const std::vector<uint8_t>& Buffer() const { return buffer_; }
   size_t Capacity() const { return capacity_; }
+  // Whether the last download was larger than the capacity.
+  bool Overflowed() const { return overflowed_; }
 
   static void ErrorMsg(int code);
 
@@ -78,4 +81,5 @@ class CInternet {
   size_t capacity_;
   platform::HttpControl control_;
   std::vector<uint8_t> buffer_;  // grows as bytes come, never past the capacity
+  bool overflowed_ = false;
 };

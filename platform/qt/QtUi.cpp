@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
 #include <QThread>
 
 #include "platform/qt/QtText.h"
+#include "platform/ui/FileFilter.h"
 
 namespace platform {
 namespace {
@@ -26,17 +28,32 @@ auto OnGuiThread(F&& call) -> decltype(call()) {
   }
 }
 
-// "label|*.a;*.b|label|*.c|" becomes the Qt filters "label (*.a *.b)", "label (*.c)".
-QStringList QtFilters(const std::string& filter) {
-  QStringList parts = ToQString(filter).split(u'|');
+// The rows become the Qt filters "label (*.a *.b)", "label (*.c)".
+QStringList QtFilters(const std::vector<FileFilterRow>& rows) {
   QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    if (parts[i].isEmpty()) continue;
-    QString patterns = parts[i + 1];
-    patterns.replace(u';', u' ');
-    filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+  for (const FileFilterRow& row : rows) {
+    QStringList patterns;
+    for (const std::string& extension : row.extensions) patterns << QStringLiteral("*.") + ToQString(extension);
+    filters << QStringLiteral("%1 (%2)").arg(ToQString(row.label), patterns.join(u' '));
   }
   return filters;
+}
+
+// Room a window manager's title bar takes beside the caption: the icon and the buttons.
+constexpr int TITLE_BAR_ROOM = 160;
+
+// A message box is sized by its text: a short one would leave the title bar too narrow to
+// show the program's name.
+void FitCaption(QMessageBox& box) {
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    label->setMinimumWidth(box.fontMetrics().horizontalAdvance(box.windowTitle()) + TITLE_BAR_ROOM);
+  }
+}
+
+QString FirstExtension(const std::vector<FileFilterRow>& rows, qsizetype row) {
+  if (row < 0 || row >= static_cast<qsizetype>(rows.size())) return {};
+  const auto& extensions = rows[static_cast<size_t>(row)].extensions;
+  return extensions.empty() ? QString() : ToQString(extensions.front());
 }
 
 }  // namespace
@@ -45,6 +62,7 @@ void QtUi::ShowMessage(const std::string& text, MessageStyle style) {
   OnGuiThread([&] {
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), ToQString(text),
                     QMessageBox::Ok, owner_);
+    FitCaption(box);
     if (style == MessageStyle::SystemModal) {
       box.setWindowModality(Qt::ApplicationModal);
       box.setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -57,7 +75,22 @@ bool QtUi::Question(const std::string& text) {
   return OnGuiThread([&] {
     QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), ToQString(text),
                     QMessageBox::Ok | QMessageBox::Cancel, owner_);
+    FitCaption(box);
     return box.exec() == QMessageBox::Ok;
+  });
+}
+
+Answer QtUi::AskYesNoCancel(const std::string& text) {
+  return OnGuiThread([&] {
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), ToQString(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner_);
+    box.setEscapeButton(QMessageBox::Cancel);
+    FitCaption(box);
+    switch (box.exec()) {
+      case QMessageBox::Yes: return Answer::Yes;
+      case QMessageBox::No: return Answer::No;
+      default: return Answer::Cancel;
+    }
   });
 }
 
@@ -66,17 +99,27 @@ std::optional<FileDialogResult> QtUi::RunFileDialog(const FileDialogRequest& req
     QFileDialog dialog(owner_);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    QStringList filters = QtFilters(request.filter);
+    std::vector<FileFilterRow> rows = ParseFileFilter(request.filter);
+    QStringList filters = QtFilters(rows);
     dialog.setNameFilters(filters);
-    QString suffix = ToQString(request.defaultExtension);
-    suffix.remove(u'*').remove(u'.');
-    dialog.setDefaultSuffix(suffix);
+    // A name typed without an extension gets the one of the row shown, so the overwrite
+    // question and the file agree; a typed extension of another row is kept as it is.
+    auto suffixOfShownRow = [&] {
+      QString suffix = FirstExtension(rows, filters.indexOf(dialog.selectedNameFilter()));
+      if (suffix.isEmpty()) suffix = ToQString(request.defaultExtension).remove(u'*').remove(u'.');
+      dialog.setDefaultSuffix(suffix);
+    };
+    suffixOfShownRow();
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixOfShownRow);
     if (!request.initialName.empty()) dialog.selectFile(ToQString(request.initialName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     auto path = ProgramPathOf(owner_, dialog.selectedFiles().front());
     if (!path) return std::nullopt;
-    int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-    return FileDialogResult{*path, index > 0 ? index : 1};
+    int shown = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    // The kind is that of the name the user typed; the row shown only serves a name of no kind.
+    int row = FilterRowOfPath(rows, *path, shown);
+    if (row == 0) row = shown > 0 ? shown : 1;
+    return FileDialogResult{*path, row};
   });
 }
 

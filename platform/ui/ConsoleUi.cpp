@@ -22,6 +22,12 @@ bool ConsoleUi::Question(const std::string& text) {
   return answers_.answerYes;
 }
 
+Answer ConsoleUi::AskYesNoCancel(const std::string& text) {
+  // Nothing the console can be asked this way may be lost by a default: it cancels.
+  WriteLine(Cp932ForDisplay(text) + " -> Cancel");
+  return Answer::Cancel;
+}
+
 std::optional<FileDialogResult> ConsoleUi::OpenFileDialog(const FileDialogRequest&) {
   if (!answers_.openPath) return std::nullopt;
   return FileDialogResult{*answers_.openPath, 1};

@@ -25,6 +25,7 @@ class ConsoleUi final : public Ui {
 
   void ShowMessage(const std::string& text, MessageStyle style) override;
   bool Question(const std::string& text) override;
+  Answer AskYesNoCancel(const std::string& text) override;
   std::optional<FileDialogResult> OpenFileDialog(const FileDialogRequest& request) override;
   std::optional<FileDialogResult> SaveFileDialog(const FileDialogRequest& request) override;
   std::optional<std::string> BrowseFolder(const std::string& initialFolder,

@@ -12,6 +12,7 @@ class ForwardingUi : public Ui {
 
   void ShowMessage(const std::string& text, MessageStyle style) override { inner_.ShowMessage(text, style); }
   bool Question(const std::string& text) override { return inner_.Question(text); }
+  Answer AskYesNoCancel(const std::string& text) override { return inner_.AskYesNoCancel(text); }
   std::optional<FileDialogResult> OpenFileDialog(const FileDialogRequest& request) override {
     return inner_.OpenFileDialog(request);
   }

@@ -31,6 +31,12 @@ bool RecordingUi::Question(const std::string& text) {
   return TakeFront(questionAnswers, false);
 }
 
+Answer RecordingUi::AskYesNoCancel(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  questions.push_back(text);
+  return TakeFront(yesNoCancelAnswers, Answer::Cancel);
+}
+
 std::optional<FileDialogResult> RecordingUi::NextFileAnswer(const FileDialogRequest& request) {
   std::lock_guard lock(mutex_);
   fileDialogs.push_back(request);
@@ -51,8 +57,9 @@ std::optional<std::string> RecordingUi::BrowseFolder(const std::string&, const s
   return TakeFront<std::optional<std::string>>(folderAnswers, std::nullopt);
 }
 
-std::optional<uint32_t> RecordingUi::ChooseColour(uint32_t) {
+std::optional<uint32_t> RecordingUi::ChooseColour(uint32_t initial) {
   std::lock_guard lock(mutex_);
+  colourStarts.push_back(initial);
   return TakeFront<std::optional<uint32_t>>(colourAnswers, std::nullopt);
 }
 

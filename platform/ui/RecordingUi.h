@@ -31,9 +31,11 @@ class RecordingUi final : public Ui {
   std::vector<Beeped> beeps;
   std::vector<FileDialogRequest> fileDialogs;
   std::vector<std::string> folderTitles;
+  std::vector<uint32_t> colourStarts;  // the colour each colour dialog started at
 
   // What the user will answer, first in first out.
   std::deque<bool> questionAnswers;
+  std::deque<Answer> yesNoCancelAnswers;
   std::deque<std::optional<FileDialogResult>> fileAnswers;
   std::deque<std::optional<std::string>> folderAnswers;
   std::deque<std::optional<uint32_t>> colourAnswers;
@@ -45,6 +47,8 @@ class RecordingUi final : public Ui {
 
   void ShowMessage(const std::string& text, MessageStyle style) override;
   bool Question(const std::string& text) override;
+  // Recorded in questions too.
+  Answer AskYesNoCancel(const std::string& text) override;
   std::optional<FileDialogResult> OpenFileDialog(const FileDialogRequest& request) override;
   std::optional<FileDialogResult> SaveFileDialog(const FileDialogRequest& request) override;
   std::optional<std::string> BrowseFolder(const std::string& initialFolder,

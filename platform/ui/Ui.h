@@ -22,6 +22,9 @@ struct FileDialogRequest {
   std::string initialName;
 };
 
+// The answer to a question with Yes, No and Cancel.
+enum class Answer { Yes, No, Cancel };
+
 struct FileDialogResult {
   std::string path;
   int filterIndex = 1;  // 1-based, as in the filter text
@@ -35,6 +38,8 @@ class Ui {
   virtual void ShowMessage(const std::string& text, MessageStyle style) = 0;
   // OK/Cancel question; true for OK.
   virtual bool Question(const std::string& text) = 0;
+  // Yes/No/Cancel question; closing the box counts as Cancel.
+  virtual Answer AskYesNoCancel(const std::string& text) = 0;
   // Nothing when cancelled. The save dialog asks before overwriting.
   virtual std::optional<FileDialogResult> OpenFileDialog(const FileDialogRequest& request) = 0;
   virtual std::optional<FileDialogResult> SaveFileDialog(const FileDialogRequest& request) = 0;
@@ -59,6 +64,19 @@ class ScopedUi {
   ~ScopedUi();
   ScopedUi(const ScopedUi&) = delete;
   ScopedUi& operator=(const ScopedUi&) = delete;
+
+ private:
+  Ui* previous_;
+};
+
+// The same for the calling thread alone: its CurrentUi is this service while the scope
+// lasts, whatever the other threads use.
+class ScopedThreadUi {
+ public:
+  explicit ScopedThreadUi(Ui& ui);
+  ~ScopedThreadUi();
+  ScopedThreadUi(const ScopedThreadUi&) = delete;
+  ScopedThreadUi& operator=(const ScopedThreadUi&) = delete;
 
  private:
   Ui* previous_;

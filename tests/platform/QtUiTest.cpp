@@ -1,12 +1,17 @@
-// The Qt message box, shown off screen and answered by the test as a user would.
+// The Qt message box and file dialog, shown off screen and answered by the test as a user
+// would.
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
+#include <QTemporaryDir>
 #include <thread>
 
 #include "platform/qt/JapaneseFonts.h"
@@ -30,6 +35,27 @@ class QtUiTest : public QObject {
     });
   }
 
+  // In the next file dialog: picks the given row of its file types as a user does (the Down
+  // key on the type list), types the name and presses Return.
+  void AnswerNextFileDialog(int row, const QString& name) {
+    QTimer::singleShot(0, this, [this, row, name] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) {
+        AnswerNextFileDialog(row, name);
+        return;
+      }
+      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (types == nullptr || edit == nullptr) {
+        dialog->reject();
+        return;
+      }
+      for (int i = 1; i < row; ++i) QTest::keyClick(types, Qt::Key_Down);
+      edit->setText(name);
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+  }
+
   QString seenText_;
 
  private slots:
@@ -48,6 +74,44 @@ class QtUiTest : public QObject {
     QVERIFY(!ui.Question("上書きしますか？"));
     AnswerNextBox(QMessageBox::Ok);
     QVERIFY(ui.Question("上書きしますか？"));
+  }
+
+  void yesNoCancelQuestionReportsEachButton() {
+    platform::QtUi ui;
+    const std::pair<QMessageBox::StandardButton, platform::Answer> cases[] = {
+        {QMessageBox::Yes, platform::Answer::Yes},
+        {QMessageBox::No, platform::Answer::No},
+        {QMessageBox::Cancel, platform::Answer::Cancel},
+    };
+    for (auto [button, answer] : cases) {
+      AnswerNextBox(button);
+      QVERIFY(ui.AskYesNoCancel("保存しますか？") == answer);
+    }
+  }
+
+  // The kind of a saved file is that of the name typed: a typed extension of another row wins
+  // over the row shown, and only a name without an extension gets the shown row's.
+  void savedKindFollowsTheTypedExtension() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    struct Case {
+      int shownRow;
+      const char* typed;
+      const char* savedName;
+      int kind;
+    };
+    const Case cases[] = {
+        {1, "show2.avi", "show2.avi", 2}, {2, "show", "show.avi", 2},       {1, "show", "show.swf", 1},
+        {3, "Loud.WMV", "Loud.WMV", 3},   {2, "trip.2024", "trip.2024", 2}, {3, "clip.swf", "clip.swf", 1},
+    };
+    platform::QtUi ui;
+    for (const Case& c : cases) {
+      AnswerNextFileDialog(c.shownRow, folder.filePath(QString::fromLatin1(c.typed)));
+      auto chosen = ui.SaveFileDialog({"swf", "Shock Wave files|*.swf|avi files|*.avi|wmv files|*.wmv|", ""});
+      QVERIFY2(chosen.has_value(), c.typed);
+      QCOMPARE(QString::fromStdString(chosen->path), folder.filePath(QString::fromLatin1(c.savedName)));
+      QCOMPARE(chosen->filterIndex, c.kind);
+    }
   }
 
   void workerThreadMessageIsShownOnTheGuiThread() {

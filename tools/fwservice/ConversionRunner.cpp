@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "common/ByteReader.h"
 #include "common/PathUtil.h"
 #include "frameweaver/phonevideo/PhoneVideoConverter.h"
 #include "platform/avifile/AviReader.h"
@@ -24,15 +25,37 @@ constexpr uint64_t MAX_FPS = 120;
 // The conversion's slice of the machine: below the server's workers.
 constexpr int CHILD_NICENESS = 10;
 
+// The child's last argument: the AVI is a portrait stage, upright.
+constexpr const char* PORTRAIT = "portrait";
+constexpr const char* AS_IT_IS = "as-is";
+
+// biWidth and |biHeight| of the video format (a BITMAPINFOHEADER); 0 x 0 when it is short.
+AviPictureSize PictureSizeOf(const std::vector<uint8_t>& format) {
+  ByteReader in(format);
+  in.LE32();  // biSize
+  int64_t width = in.LE32Signed();
+  int64_t height = in.LE32Signed();
+  if (!in.Ok()) return {};
+  return {static_cast<int>(width), static_cast<int>(height < 0 ? -height : height)};
+}
+
+// Frameweaver sends a portrait stage as the show upright, with the size to convert at (its
+// "s" field) turned: wider than high, the AVI's sides exchanged. Pictures that come already
+// turned, at the size asked for, are converted as they are.
+bool IsUprightPortraitOf(const AviPictureSize& avi, int width, int height) {
+  return width > height && avi.width == height && avi.height == width;
+}
+
 }  // namespace
 
-bool CheckConvertibleAvi(const fs::path& input, std::string& why) {
+bool CheckConvertibleAvi(const fs::path& input, std::string& why, AviPictureSize& picture) {
   auto reader = platform::AviReader::Open(input.string());
   int video = reader ? reader->FindStream(platform::STREAM_VIDEO) : -1;
   if (video < 0) {
     why = "the data is not an AVI file with a video stream";
     return false;
   }
+  picture = PictureSizeOf(reader->Format(video));
   const platform::AviStreamHeader& header = reader->Header(video);
   // rate / scale frames per second, compared without division.
   uint64_t rate = header.rate;
@@ -65,7 +88,9 @@ void ConversionRunner::GiveTurn() {
 
 ConversionEnd ConversionRunner::Convert(const fs::path& input, const fs::path& output, int width, int height,
                                         std::string& why) {
-  if (!CheckConvertibleAvi(input, why)) return ConversionEnd::Refused;
+  AviPictureSize avi;
+  if (!CheckConvertibleAvi(input, why, avi)) return ConversionEnd::Refused;
+  bool portrait = IsUprightPortraitOf(avi, width, height);
   auto start = std::chrono::steady_clock::now();
   if (!TakeTurn(start + limits_.timeLimit)) {
     why = "every conversion turn stayed taken";
@@ -81,7 +106,8 @@ ConversionEnd ConversionRunner::Convert(const fs::path& input, const fs::path& o
                                        : platform::RunProcess(program_.string(),
                                                               {"--convert", input.string(), output.string(),
                                                                std::to_string(width), std::to_string(height),
-                                                               std::to_string(limits_.maxOutputBytes)},
+                                                               std::to_string(limits_.maxOutputBytes),
+                                                               portrait ? PORTRAIT : AS_IT_IS},
                                                               options);
   GiveTurn();
   std::error_code error;
@@ -93,12 +119,13 @@ ConversionEnd ConversionRunner::Convert(const fs::path& input, const fs::path& o
 }
 
 int RunConversionChild(int argc, char** argv) {
-  if (argc != 7) return 2;
+  if (argc != 8) return 2;
   std::string input = argv[2];
   std::string output = argv[3];
   int width = std::atoi(argv[4]);
   int height = std::atoi(argv[5]);
   rlim_t cap = std::strtoull(argv[6], nullptr, 10);
+  bool portrait = std::string(argv[7]) == PORTRAIT;
   int kind = output.ends_with(".3gp") ? OUTPUT_3GP : output.ends_with(".3g2") ? OUTPUT_3G2 : 0;
   auto inputProgramPath = ProgramPath(input);
   if (kind == 0 || !inputProgramPath || PhoneVideoPath(input, kind == OUTPUT_3GP ? 1 : 2) != output) return 2;
@@ -113,5 +140,5 @@ int RunConversionChild(int argc, char** argv) {
   }
   platform::ConsoleUi console;
   platform::ScopedUi scope(console);
-  return ConvertToPhoneVideo(kind, *inputProgramPath, PHONE_VIDEO_TITLE, width, height) == 1 ? 0 : 1;
+  return ConvertToPhoneVideo(kind, *inputProgramPath, PHONE_VIDEO_TITLE, {width, height, portrait}) == 1 ? 0 : 1;
 }

@@ -33,7 +33,9 @@ class ConversionRunner {
   ConversionRunner(std::filesystem::path program, ConversionLimits limits, const std::atomic<bool>& stopping);
 
   // Converts input (an AVI) into output, whose extension is "3gp" or "3g2", at width x
-  // height. On any end but Done no output is left.
+  // height. An AVI that is a portrait stage upright (its sides those of width x height
+  // exchanged, wider than high) is stored turned and marked to be shown upright. On any
+  // end but Done no output is left.
   ConversionEnd Convert(const std::filesystem::path& input, const std::filesystem::path& output, int width,
                         int height, std::string& why);
 
@@ -49,10 +51,16 @@ class ConversionRunner {
   size_t running_ = 0;
 };
 
+struct AviPictureSize {
+  int width = 0;
+  int height = 0;
+};
+
 // The AVI's video frame rate is a whole-number ratio within 1 to 120 frames per second;
 // false with the reason otherwise (also for a file that is no readable AVI with video).
-bool CheckConvertibleAvi(const std::filesystem::path& input, std::string& why);
+// picture gets the size of the AVI's pictures.
+bool CheckConvertibleAvi(const std::filesystem::path& input, std::string& why, AviPictureSize& picture);
 
-// The child's side: fwservice --convert IN OUT WIDTH HEIGHT MAX_OUTPUT_BYTES. Converts with
-// the output capped (a write past the cap fails) and returns the exit code.
+// The child's side: fwservice --convert IN OUT WIDTH HEIGHT MAX_OUTPUT_BYTES portrait|as-is.
+// Converts with the output capped (a write past the cap fails) and returns the exit code.
 int RunConversionChild(int argc, char** argv);

@@ -39,7 +39,7 @@ TEST(FramesCommand, RendersTheShowIntoAnAviThatFfprobeReads) {
 
   std::string cli = ShellQuote(FRAMEWEAVER_CLI);
   auto run = RunCommand(cli + " frames " + ShellQuote(dir.File("show.fwb")) + " " + ShellQuote(dir.File("show.avi")) +
-                        " --transpose --keep-frames " + ShellQuote(dir.File("kept")) + " 2>/dev/null");
+                        " --turn --keep-frames " + ShellQuote(dir.File("kept")) + " 2>/dev/null");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output, "30 frames\n");
   auto probe = RunCommand("ffprobe -v error -count_frames -show_entries stream=codec_name,width,height,r_frame_rate,nb_read_frames -of csv=p=0 " +
@@ -48,7 +48,7 @@ TEST(FramesCommand, RendersTheShowIntoAnAviThatFfprobeReads) {
   EXPECT_TRUE(dir.Has("kept/seq_bmp_029.bmp"));
   // Without frame files to keep, the frames go straight into the same file.
   run = RunCommand(cli + " frames " + ShellQuote(dir.File("show.fwb")) + " " + ShellQuote(dir.File("streamed.avi")) +
-                   " --transpose 2>/dev/null");
+                   " --turn 2>/dev/null");
   EXPECT_EQ(run.output, "30 frames\n");
   EXPECT_TRUE(dir.Read("streamed.avi") == dir.Read("show.avi"));
   EXPECT_EQ(RunCommand(cli + " frames " + ShellQuote(dir.File("none.fwb")) + " x.avi 2>/dev/null").exitCode, 1);

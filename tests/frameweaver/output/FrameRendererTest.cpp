@@ -1,4 +1,4 @@
-// The show rendered to frame files: counts, transitions, the credit, transposing, captions.
+// The show rendered to frame files: counts, transitions, the credit, turning, captions.
 
 #include <gtest/gtest.h>
 
@@ -52,10 +52,10 @@ class FrameRendererTest : public ::testing::Test {
     return scene;
   }
 
-  int Render(bool transpose = false, const std::atomic<bool>* cancel = nullptr) {
+  int Render(bool turn = false, const std::atomic<bool>* cancel = nullptr) {
     FrameRenderRequest request;
     request.basePath = dir_.File("frames/seq_bmp.bmp");
-    request.transpose = transpose;
+    request.turn = turn;
     request.tempFolder = dir_.File("temp");
     request.creditAddress = "http://example.jp/";
     request.cancel = cancel;
@@ -122,7 +122,8 @@ TEST_F(FrameRendererTest, EveryTransitionWritesItsFramesAndEndsOnThePicture) {
   }
 }
 
-TEST_F(FrameRendererTest, TransposedFramesSwapWidthAndHeight) {
+// Turned a quarter counter-clockwise: the stage's top-right corner comes to the top left.
+TEST_F(FrameRendererTest, TurnedFramesAreTheStageTurnedAQuarter) {
   AddScene(Picture("g.jpg", 0, true), 0, 83);
   ASSERT_EQ(Render(false), 1);
   RasterImage upright = Frame(0);
@@ -131,7 +132,7 @@ TEST_F(FrameRendererTest, TransposedFramesSwapWidthAndHeight) {
   ASSERT_EQ(turned.width, 320);
   ASSERT_EQ(turned.height, 240);
   for (int y = 0; y < 320; y += 7)
-    for (int x = 0; x < 240; x += 5) ASSERT_EQ(turned.GetPixel(y, x), upright.GetPixel(x, y)) << x << "," << y;
+    for (int x = 0; x < 240; x += 5) ASSERT_EQ(turned.GetPixel(y, 239 - x), upright.GetPixel(x, y)) << x << "," << y;
 }
 
 TEST_F(FrameRendererTest, TheCreditShowsOverTheLastOfFiveScenes) {

@@ -57,10 +57,10 @@ class FrameStreamTest : public ::testing::Test {
     scene.base_point = effect % 9;
   }
 
-  FrameRenderRequest Request(bool transpose, int workers = 0) {
+  FrameRenderRequest Request(bool turn, int workers = 0) {
     FrameRenderRequest request;
     request.basePath = dir_.File("frames/seq_bmp.bmp");
-    request.transpose = transpose;
+    request.turn = turn;
     request.tempFolder = dir_.File("temp");
     request.creditAddress = "http://example.jp/";
     request.workers = workers;
@@ -68,9 +68,9 @@ class FrameStreamTest : public ::testing::Test {
   }
 
   // The file-based way: frame files, then packed.
-  std::vector<uint8_t> PackedFromFiles(bool transpose) {
+  std::vector<uint8_t> PackedFromFiles(bool turn) {
     dir_.Write("frames/.keep", {});
-    FrameRenderRequest request = Request(transpose);
+    FrameRenderRequest request = Request(turn);
     int frames = RenderSceneFrames(*project_, request);
     EXPECT_EQ(WriteFramesToAvi(dir_.File("files.avi"), FramePrefixOf(request.basePath), 12, frames), 1);
     return dir_.Read("files.avi");
@@ -83,14 +83,14 @@ class FrameStreamTest : public ::testing::Test {
 };
 
 TEST_F(FrameStreamTest, StreamedAviIsTheFileBasedAviByteForByte) {
-  for (bool transpose : {false, true}) {
-    std::vector<uint8_t> expected = PackedFromFiles(transpose);
+  for (bool turn : {false, true}) {
+    std::vector<uint8_t> expected = PackedFromFiles(turn);
     ASSERT_GT(expected.size(), 50u * WIDTH * HEIGHT * 3);
     for (int workers : {1, 2, 3, 4}) {
       ui_.titles.clear();
-      auto frames = RenderFramesToAvi(*project_, Request(transpose, workers), dir_.File("streamed.avi"), 12);
+      auto frames = RenderFramesToAvi(*project_, Request(turn, workers), dir_.File("streamed.avi"), 12);
       ASSERT_TRUE(frames.has_value());
-      EXPECT_TRUE(dir_.Read("streamed.avi") == expected) << "transpose " << transpose << ", workers " << workers;
+      EXPECT_TRUE(dir_.Read("streamed.avi") == expected) << "turn " << turn << ", workers " << workers;
       // Progress goes scene by scene in show order, from the taking thread.
       ASSERT_EQ(ui_.titles.size(), static_cast<size_t>(project_->scene_count));
       EXPECT_EQ(ui_.titles.back(), "画像変換中 シーン" + std::to_string(project_->scene_count - 1));

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -15,27 +16,34 @@
 #include "frameweaver/output/AviFrameWriter.h"
 #include "frameweaver/output/AviSoundMerge.h"
 #include "frameweaver/output/SceneFrameRenderer.h"
+#include "frameweaver/output/SilentScenes.h"
 #include "frameweaver/output/SoundTrackBuilder.h"
 #include "frameweaver/output/ToolRunner.h"
 #include "frameweaver/output/UnfinishedFiles.h"
 #include "frameweaver/phonevideo/PhoneVideoConverter.h"
+#include "frameweaver/project/ProjectTables.h"
 #include "frameweaver/project/SceneTimeline.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/ForwardingUi.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/support/RunCommand.h"
+#include "tests/support/ScopedSearchPath.h"
+#include "tests/support/ShownFrames.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
 using testing_support::NativeOf;
 using testing_support::RunCommand;
+using testing_support::ScopedSearchPath;
 using testing_support::ShellQuote;
 using testing_support::TempFolder;
 
 constexpr int SCENE_MS = 1000;
 constexpr int TONE_MS = 300;
+constexpr const char* DECODE_PROMPT = "MP3をWAVファイルに変換するための外部プログラムを指定してください。";
+constexpr const char* NO_SUCH_FILE = "指定されたファイルが存在しません。";
 
 class RecordingOwner final : public OutputJobOwner {
  public:
@@ -74,7 +82,8 @@ class OutputJobTest : public ::testing::Test {
     settings_.server_convert = 0;
     std::string lame = RunCommand("command -v lame").output;
     ASSERT_FALSE(lame.empty()) << "lame is needed";
-    SetFixedText(settings_.mp3_tool_path, lame.substr(0, lame.size() - 1));
+    lame_ = lame.substr(0, lame.size() - 1);
+    SetFixedText(settings_.mp3_tool_path, lame_);
     std::filesystem::create_symlink(REELPRESS, NativeOf(program_.File("reelpress")));
 
     env_.programFolder = program_.Path();
@@ -152,6 +161,37 @@ class OutputJobTest : public ::testing::Test {
         .output;
   }
 
+  // The mean magnitude of the sound track (mono) from fromMs to toMs, as ffmpeg decodes it.
+  double Loudness(const std::string& name, int64_t fromMs, int64_t toMs) {
+    auto pcm = RunCommand("ffmpeg -v error -i " + ShellQuote(NativeOf(out_.File(name))) + " -map 0:a -ac 1 -f s16le -");
+    size_t samples = pcm.output.size() / 2;
+    double sum = 0;
+    size_t from = static_cast<size_t>(fromMs * 441 / 10), to = std::min(samples, static_cast<size_t>(toMs * 441 / 10));
+    for (size_t i = from; i < to; ++i) {
+      int16_t s;
+      std::memcpy(&s, &pcm.output[2 * i], 2);
+      sum += std::abs(s);
+    }
+    return sum / static_cast<double>(std::max<size_t>(1, to - from));
+  }
+
+  // The loudest sample of the sound track in dB, by ffmpeg's volumedetect.
+  double MaxVolumeDb(const std::string& name) {
+    std::string log = RunCommand("ffmpeg -hide_banner -nostats -i " + ShellQuote(NativeOf(out_.File(name))) +
+                                 " -map 0:a -af volumedetect -f null - 2>&1")
+                          .output;
+    size_t at = log.find("max_volume: ");
+    return at == std::string::npos ? -1000.0 : std::stod(log.substr(at + 12));
+  }
+
+  // "width,height" of the first video stream, and ",rotation" when its track has a display
+  // matrix (-90: shown turned a quarter clockwise).
+  std::string ShownSize(const std::string& name) {
+    std::string probed = Probe(name, "stream=width,height:stream_side_data=rotation");
+    while (!probed.empty() && probed.back() == '\n') probed.pop_back();
+    return probed;
+  }
+
   std::vector<std::string> TempFiles() {
     std::vector<std::string> names;
     for (const std::string& file : program_.AllFiles()) {
@@ -165,6 +205,7 @@ class OutputJobTest : public ::testing::Test {
   TempFolder program_, files_, out_;
   std::unique_ptr<ProjectData> project_ = std::make_unique<ProjectData>();
   FrameweaverSettings settings_;
+  std::string lame_;
   std::atomic<bool> busy_{false}, cancel_{false};
   RecordingOwner owner_;
   OutputJobEnvironment env_;
@@ -180,20 +221,10 @@ TEST_F(OutputJobTest, AviSoundTrackLastsTheShowAndEachSoundStartsOnTheTimeline) 
   auto pcm = RunCommand("ffmpeg -v error -i " + ShellQuote(NativeOf(out_.File("movie.avi"))) + " -map 0:a -ac 1 -f s16le -");
   size_t samples = pcm.output.size() / 2;
   EXPECT_NEAR(static_cast<double>(samples) / 44.1, static_cast<double>(TotalDurationMs(*project_)), 1.0);
-  auto loudness = [&](int64_t fromMs, int64_t toMs) {
-    double sum = 0;
-    size_t from = static_cast<size_t>(fromMs * 441 / 10), to = std::min(samples, static_cast<size_t>(toMs * 441 / 10));
-    for (size_t i = from; i < to; ++i) {
-      int16_t s;
-      std::memcpy(&s, &pcm.output[2 * i], 2);
-      sum += std::abs(s);
-    }
-    return sum / static_cast<double>(std::max<size_t>(1, to - from));
-  };
   for (int i = 0; i < 5; ++i) {
     int64_t start = SceneSoundStartMs(*project_, i);
-    EXPECT_LT(loudness(start - 80, start - 10), 50) << "silence before scene " << i;
-    EXPECT_GT(loudness(start + 40, start + TONE_MS - 60), 3000) << "tone of scene " << i;
+    EXPECT_LT(Loudness("movie.avi", start - 80, start - 10), 50) << "silence before scene " << i;
+    EXPECT_GT(Loudness("movie.avi", start + 40, start + TONE_MS - 60), 3000) << "tone of scene " << i;
   }
   EXPECT_TRUE(TempFiles().empty());
 }
@@ -215,10 +246,10 @@ TEST_F(OutputJobTest, StreamedResultsAreThoseOfTheFrameFilesByteForByte) {
   ASSERT_EQ(WriteFramesToAvi(reference.File("video.avi"), FramePrefixOf(render.basePath), 12, frames), 1);
   JobTempFiles temp(reference.Path());
   std::atomic<bool> notAbandoned{false};
-  ASSERT_TRUE(BuildSoundTrack(*project_, settings_, temp, nullptr, notAbandoned));
+  ASSERT_TRUE(BuildSoundTrack(*project_, settings_, temp, nullptr, notAbandoned).written);
   ASSERT_TRUE(MergeSoundIntoAvi(reference.File("movie.avi"), reference.File("video.avi"), temp.Track()));
   ASSERT_TRUE(ConvertAviToWmv(program_.Path(), reference.File("movie.avi"), reference.File("movie.wmv"), 128, 96));
-  ConvertToPhoneVideo(OUTPUT_3GP, reference.File("movie.wmv"), "Frameweaver", 128, 96);
+  ConvertToPhoneVideo(OUTPUT_3GP, reference.File("movie.wmv"), "Frameweaver", {128, 96});
 
   auto md5 = [](const std::string& path) { return RunCommand("md5sum < " + ShellQuote(NativeOf(path))).output; };
   auto videoMd5 = [](const std::string& path) {
@@ -249,13 +280,84 @@ TEST_F(OutputJobTest, EveryKindIsWrittenAndOnlyTheResultRemains) {
   EXPECT_TRUE(ui_.messages.empty());
 }
 
-TEST_F(OutputJobTest, APortraitStageIsTurnedForPhoneVideoButNotForWmv) {
+// A portrait stage is stored turned in a phone video made here, and upright in a WMV and in the
+// AVI that goes to the conversion server (which turns it itself).
+TEST_F(OutputJobTest, APortraitStageIsTurnedForPhoneVideoMadeHereOnly) {
   MakeShow(240, 320);
   project_->portrait = 1;
-  ASSERT_EQ(Run("p.3gp", OUTPUT_3GP), 1);
-  EXPECT_EQ(Probe("p.3gp", "stream=width,height"), "320,240\n");
-  ASSERT_EQ(Run("p.wmv", OUTPUT_WMV), 1);
-  EXPECT_EQ(Probe("p.wmv", "stream=width,height"), "240,320\n");
+  project_->server_convertible = 1;
+  const struct {
+    const char* output;
+    int32_t kind;
+    int32_t serverConvert;
+    const char* probed;  // the file ffprobe reads
+    const char* shown;
+  } cases[] = {
+      {"p.3gp", OUTPUT_3GP, 0, "p.3gp", "320,240,-90"},
+      {"p.wmv", OUTPUT_WMV, 0, "p.wmv", "240,320"},
+      {"s.3gp", OUTPUT_3GP, 1, "s.avi", "240,320"},
+  };
+  for (const auto& c : cases) {
+    settings_.server_convert = c.serverConvert;
+    ASSERT_EQ(Run(c.output, c.kind), 1) << c.output;
+    EXPECT_EQ(ShownSize(c.probed), c.shown) << c.output;
+  }
+}
+
+// Pictures no turn or mirror leaves alike: a colour ramp each way and a dark block near the
+// top-left corner, in a place of its own for each scene.
+std::vector<uint32_t> LopsidedPicture(int width, int height, int scene) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      auto red = static_cast<uint32_t>(40 + 180 * x / width), green = static_cast<uint32_t>(40 + 180 * y / height);
+      bool block = x >= 20 + 30 * scene && x < 90 + 30 * scene && y >= 30 && y < 90;
+      pixels[static_cast<size_t>(y * width + x)] = block ? 0x401010u : (0x80u << 16 | green << 8 | red);
+    }
+  }
+  return pixels;
+}
+
+// The phone video of a portrait stage, shown as players show it (its track matrix applied),
+// is the show upright: the AVI's frames at the same times. Its creation time is now.
+TEST_F(OutputJobTest, APortraitPhoneVideoShowsTheStageUpright) {
+  project_->stage_width = 240;
+  project_->stage_height = 320;
+  project_->portrait = 1;
+  project_->carrier = CARRIER_DOCOMO;
+  const int32_t effects[] = {0, 1, 12};
+  for (int i = 0; i < 3; ++i) {
+    std::string name = "l" + std::to_string(i) + ".jpg";
+    files_.Write(name, platform::EncodeJpeg(LopsidedPicture(240, 320, i), 240, 320, 95).value());
+    SceneData& scene = project_->Scene(project_->scene_count++);
+    SetSceneDefaults(scene);
+    SetFixedText(scene.image_file, files_.File(name));
+    SetFixedText(scene.text, "字幕 ABC");
+    scene.effect = effects[i];
+    scene.duration_ms = 1500;  // 18 frames, after 6 of the transition
+    scene.effect_ms = 500;
+  }
+  ASSERT_EQ(Run("movie.avi", OUTPUT_AVI), 1);
+  ASSERT_EQ(Run("phone.3gp", OUTPUT_3GP), 1);
+  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_EQ(ShownSize("phone.3gp"), "320,240,-90");  // stored turned, shown turned back
+
+  // Within the still frames of each scene: 1 s, 3 s and 5 s.
+  std::string avi = NativeOf(out_.File("movie.avi")), phone = NativeOf(out_.File("phone.3gp"));
+  for (double seconds : {1.0, 3.0, 5.0}) {
+    testing_support::ShownFrame upright = testing_support::ShownFrameAt(avi, seconds);
+    testing_support::ShownFrame shown = testing_support::ShownFrameAt(phone, seconds);
+    ASSERT_EQ(upright.width, 240);
+    ASSERT_EQ(upright.height, 320);
+    EXPECT_GE(testing_support::Psnr(shown, upright), 30.0) << "at " << seconds << " s, shown " << shown.width << "x"
+                                                          << shown.height;
+  }
+
+  // mvhd's creation time as ffprobe reads it, in UTC.
+  std::string created = Probe("phone.3gp", "format_tags=creation_time", "");
+  std::tm utc{};
+  ASSERT_NE(strptime(created.c_str(), "%Y-%m-%dT%H:%M:%S", &utc), nullptr) << created;
+  EXPECT_NEAR(static_cast<double>(timegm(&utc)), static_cast<double>(std::time(nullptr)), 60.0) << created;
 }
 
 TEST_F(OutputJobTest, ServerConversionOfASizeTheServerRefusesPostsNothing) {
@@ -331,6 +433,87 @@ TEST_F(OutputJobTest, TheNextJobRemovesWhatAKilledJobLeftAndNothingElse) {
   ASSERT_EQ(Run("show.avi", OUTPUT_AVI), 1);
   EXPECT_EQ(TempFiles(), std::vector<std::string>{"temp/notes.txt"});
   EXPECT_EQ(out_.AllFiles(), (std::vector<std::string>{"mine.wmv", "show.avi"}));
+}
+
+// A setup.ini without an MP3 tool, as a fresh one is.
+TEST_F(OutputJobTest, WithoutAStoredToolLameOnTheSearchPathDecodesTheSounds) {
+  MakeShow(240, 320);
+  SetFixedText(settings_.mp3_tool_path, "");
+  ASSERT_EQ(Run("movie.avi", OUTPUT_AVI), 1);
+  EXPECT_EQ(owner_.messages, std::vector<uint32_t>{UM_OUTPUT_DONE});
+  EXPECT_GT(MaxVolumeDb("movie.avi"), -30.0);
+  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_EQ(FixedText(settings_.mp3_tool_path), "");  // nothing the user chose
+}
+
+TEST_F(OutputJobTest, WithNoToolFoundOrPickedTheMovieIsWrittenAndItsSilentScenesNamedInsteadOfDone) {
+  MakeShow(240, 320);
+  SetFixedText(project_->Scene(2).sound_file, "");  // no sound: not silenced by anything
+  SetFixedText(settings_.mp3_tool_path, "");
+  project_->server_convertible = 1;
+  const std::string silent = "シーン1、2、4、5は音声なしで出力されました。";
+  {
+    ScopedSearchPath nowhere(NativeOf(program_.File("no-such-folder")));
+    // Here, and then handed to the server, which still gets the movie.
+    ASSERT_EQ(Run("movie.avi", OUTPUT_AVI), 1);
+    EXPECT_TRUE(owner_.messages.empty());
+    EXPECT_EQ(ui_.MessageTexts(), (std::vector<std::string>{DECODE_PROMPT, NO_SUCH_FILE, silent}));
+    EXPECT_EQ(ui_.fileDialogs.size(), 1u);  // asked once, not for every scene
+    EXPECT_EQ(ui_.LastTitle(), "Frameweaver 240 X 320");
+
+    settings_.server_convert = 1;
+    ASSERT_EQ(Run("phone.3gp", OUTPUT_3GP), 1);
+    EXPECT_EQ(owner_.messages, std::vector<uint32_t>{UM_SERVER_3GP_SAVE});
+    EXPECT_EQ(ui_.MessageTexts(),
+              (std::vector<std::string>{DECODE_PROMPT, NO_SUCH_FILE, silent, DECODE_PROMPT, NO_SUCH_FILE, silent}));
+    EXPECT_EQ(ui_.fileDialogs.size(), 2u);
+  }
+  EXPECT_EQ(Probe("movie.avi", "stream=codec_name,sample_rate,channels", "a:0"), "pcm_s16le,44100,2\n");
+  EXPECT_TRUE(out_.Has("phone.avi"));  // for the server step
+  EXPECT_LT(MaxVolumeDb("movie.avi"), -80.0);
+  EXPECT_EQ(FixedText(settings_.mp3_tool_path), "");
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(OutputJobTest, APickedToolIsKeptAndDecodesTheSounds) {
+  MakeShow(240, 320);
+  SetFixedText(settings_.mp3_tool_path, "");
+  ui_.fileAnswers.push_back(platform::FileDialogResult{lame_, 1});
+  {
+    ScopedSearchPath nowhere(NativeOf(program_.File("no-such-folder")));
+    ASSERT_EQ(Run("movie.avi", OUTPUT_AVI), 1);
+  }
+  EXPECT_EQ(owner_.messages, std::vector<uint32_t>{UM_OUTPUT_DONE});
+  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{DECODE_PROMPT});
+  EXPECT_EQ(FixedText(settings_.mp3_tool_path), lame_);
+  EXPECT_GT(MaxVolumeDb("movie.avi"), -30.0);
+}
+
+TEST_F(OutputJobTest, ASoundThatDoesNotDecodeIsNamedAndTheOthersPlay) {
+  MakeShow(240, 320);
+  files_.WriteText("t1.mp3", "not an MP3");
+  ASSERT_EQ(Run("movie.avi", OUTPUT_AVI), 1);
+  EXPECT_TRUE(owner_.messages.empty());
+  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"シーン2は音声なしで出力されました。"});
+  for (int i = 0; i < 3; ++i) {
+    int64_t start = SceneSoundStartMs(*project_, i);
+    double tone = Loudness("movie.avi", start + 40, start + TONE_MS - 60);
+    if (i == 1) {
+      EXPECT_LT(tone, 50) << "scene " << i;
+    } else {
+      EXPECT_GT(tone, 3000) << "scene " << i;
+    }
+  }
+}
+
+TEST(SilentScenesMessage, NamesScenesFromOneWithRunsOfThreeOrMoreShortened) {
+  const std::pair<std::vector<int>, std::string> cases[] = {
+      {{0}, "シーン1は音声なしで出力されました。"},
+      {{0, 1}, "シーン1、2は音声なしで出力されました。"},
+      {{0, 1, 2, 4}, "シーン1～3、5は音声なしで出力されました。"},
+      {{3, 4, 5, 6, 9, 10, 255}, "シーン4～7、10、11、256は音声なしで出力されました。"},
+  };
+  for (const auto& [scenes, text] : cases) EXPECT_EQ(SilentScenesMessage(scenes), text);
 }
 
 TEST_F(OutputJobTest, ASecondJobIsRefusedWhileOneRuns) {

@@ -17,12 +17,15 @@
 #include "common/PathUtil.h"
 #include "platform/process/ProgramSearch.h"
 #include "platform/ui/RecordingUi.h"
+#include "tests/support/ScopedSearchPath.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using platform::MessageStyle;
+using testing_support::NativeOf;
+using testing_support::ScopedSearchPath;
 using testing_support::TempFolder;
 
 constexpr const char* ENCODER_NOT_FOUND = "エンコーダが見つかりませんでした。";
@@ -175,8 +178,26 @@ TEST_F(ToolRunnerTest, MissingReelpressIsReportedOnTopOfEveryWindow) {
   EXPECT_EQ(ui_.messages[0].style, MessageStyle::SystemModal);
 }
 
+TEST_F(ToolRunnerTest, WithoutAStoredToolLameOnTheSearchPathIsUsedAndNotKept) {
+  MakeTool("bin/lame", RECORDING_TOOL);
+  dir_.WriteText("elsewhere/notes.txt", "");
+  ScopedSearchPath path(NativeOf(dir_.File("elsewhere")) + ":" + NativeOf(dir_.File("bin")));
+  FrameweaverSettings settings = DefaultFrameweaverSettings();
+
+  EXPECT_TRUE(DecodeMp3(dir_.File("a.mp3"), dir_.File("a.wav"), settings));
+  auto arguments = dir_.Read("bin/lame.args");
+  EXPECT_EQ(std::string(arguments.begin(), arguments.end()),
+            "[--decode]\n[" + dir_.File("a.mp3") + "]\n[" + dir_.File("a.wav") + "]\n");
+  EXPECT_TRUE(EncodeMp3(dir_.File("a.wav"), dir_.File("b.mp3"), settings));
+  EXPECT_TRUE(dir_.Has("b.mp3"));
+  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_TRUE(ui_.fileDialogs.empty());
+  EXPECT_EQ(FixedText(settings.mp3_tool_path), "");
+}
+
 TEST_F(ToolRunnerTest, WithoutAToolTheUserPicksOneWhichIsKeptForTheNextCall) {
   std::string tool = MakeTool("lame", RECORDING_TOOL);
+  ScopedSearchPath nowhere(NativeOf(dir_.File("no-such-folder")));
   FrameweaverSettings settings = DefaultFrameweaverSettings();
   ASSERT_EQ(FixedText(settings.mp3_tool_path), "");
   ui_.fileAnswers.push_back(platform::FileDialogResult{tool, 1});
@@ -193,6 +214,7 @@ TEST_F(ToolRunnerTest, WithoutAToolTheUserPicksOneWhichIsKeptForTheNextCall) {
 }
 
 TEST_F(ToolRunnerTest, CancellingThePickerFailsWithItsMessage) {
+  ScopedSearchPath nowhere(NativeOf(dir_.File("no-such-folder")));
   FrameweaverSettings settings = DefaultFrameweaverSettings();
   EXPECT_FALSE(DecodeMp3(dir_.File("a.mp3"), dir_.File("a.wav"), settings));
   EXPECT_EQ(ui_.MessageTexts(), (std::vector<std::string>{DECODE_PROMPT, NO_SUCH_FILE}));

@@ -43,10 +43,12 @@ TEST_F(ConvertSceneSoundTest, ASceneMp3BecomesEitherPhoneSound) {
   };
   const Case cases[] = {{PhoneSoundTarget::Mfi, "tmp_mobile.mld", "melo"},
                         {PhoneSoundTarget::Smaf, "tmp_mobile.mmf", "MMMD"}};
+  const std::string users = "the user's";
+  dir_.WriteText("tmp_mobile.wav", users);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
     auto settings = SettingsWithTool(lame);
-    ASSERT_TRUE(ConvertSceneSound(dir_.File(c.output), dir_.File("scene 1.mp3"), c.target, settings));
+    ASSERT_TRUE(ConvertSceneSound(dir_.File(c.output), dir_.File("scene 1.mp3"), c.target, dir_.File("work"), settings));
     auto file = dir_.Read(c.output);
     ASSERT_GT(file.size(), 4u);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), c.magic);
@@ -54,8 +56,9 @@ TEST_F(ConvertSceneSoundTest, ASceneMp3BecomesEitherPhoneSound) {
     auto adpcm = c.target == PhoneSoundTarget::Mfi ? MldAdpcm(file) : MmfAdpcm(file);
     EXPECT_GE(adpcm.size(), 3991u);
     EXPECT_LE(adpcm.size(), 4400u);
-    // The decoded sound stays beside the output.
-    EXPECT_TRUE(dir_.Has("tmp_mobile.wav"));
+    // The decoded sound is gone, and a file beside the output named like it is untouched.
+    EXPECT_FALSE(dir_.Has(std::string("work/") + PHONE_SOUND_WORK_FILE));
+    EXPECT_EQ(dir_.Read("tmp_mobile.wav"), std::vector<uint8_t>(users.begin(), users.end()));
   }
   EXPECT_TRUE(ui_.messages.empty());
 }
@@ -64,7 +67,7 @@ TEST_F(ConvertSceneSoundTest, AMissingToolIsReportedAndNothingIsWritten) {
   dir_.Write("scene.mp3", {0xFF, 0xFB, 0x90, 0x00});
   auto settings = SettingsWithTool(dir_.File("gone/lame"));
   EXPECT_FALSE(ConvertSceneSound(dir_.File("tmp_mobile.mld"), dir_.File("scene.mp3"),
-                                 PhoneSoundTarget::Mfi, settings));
+                                 PhoneSoundTarget::Mfi, dir_.File("work"), settings));
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].text, "エンコーダが見つかりませんでした。");
   EXPECT_EQ(ui_.messages[0].style, platform::MessageStyle::SystemModal);
@@ -91,9 +94,10 @@ TEST_F(ConvertSceneSoundTest, ADecodedSoundThatCannotBeUsedStopsTheConversion) {
     ::chmod(NativePath(dir_.File("tool"))->c_str(), 0755);
     auto settings = SettingsWithTool(dir_.File("tool"));
     EXPECT_FALSE(ConvertSceneSound(dir_.File("tmp_mobile.mmf"), dir_.File("scene.mp3"),
-                                   PhoneSoundTarget::Smaf, settings));
+                                   PhoneSoundTarget::Smaf, dir_.File("work"), settings));
     EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{c.message});
     EXPECT_FALSE(dir_.Has("tmp_mobile.mmf"));
+    EXPECT_FALSE(dir_.Has(std::string("work/") + PHONE_SOUND_WORK_FILE));  // gone however it ends
   }
 }
 

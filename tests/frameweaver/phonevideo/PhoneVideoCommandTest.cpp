@@ -38,6 +38,7 @@ TEST(PhoneVideoCommandTest, BadArgumentsAndInputsFailWithoutAFile) {
       {in, out, "63", "48"},
       {in, out, "64", "0"},
       {in, out, "64", "48x"},
+      {in, out, "48", "64", "--portrait"},  // a portrait stage is stored turned, wider than high
       {in, out, "64", "48"},
       {folder.File("missing.wmv"), out, "64", "48"},
   };

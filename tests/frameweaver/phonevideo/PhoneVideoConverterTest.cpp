@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "frameweaver/project/ProjectData.h"
@@ -45,7 +46,7 @@ TEST_F(ConverterTest, AShowWmvBecomesA3gpAndA3g2BesideIt) {
     const char* brand;
   } cases[] = {{OUTPUT_3GP, "show.3gp", "mmp4"}, {OUTPUT_3G2, "show.3g2", "3g2a"}};
   for (const Case& c : cases) {
-    ASSERT_EQ(ConvertToPhoneVideo(c.kind, wmv, PHONE_VIDEO_TITLE, 64, 48), 1) << c.name;
+    ASSERT_EQ(ConvertToPhoneVideo(c.kind, wmv, PHONE_VIDEO_TITLE, {64, 48}), 1) << c.name;
     std::string made = folder_.File(c.name);
     ASSERT_TRUE(folder_.Has(c.name));
     EXPECT_EQ(Probe(made, "format_tags=major_brand")["TAG:major_brand"], c.brand);
@@ -69,7 +70,7 @@ TEST_F(ConverterTest, AnOddSizedSourceGoesThroughTheRgbPath) {
   std::string avi = folder_.File("odd.avi");
   ASSERT_TRUE(MakeFrameweaverAvi(avi, "testsrc=s=65x49", 1, false));
   PhoneVideoConverter converter;
-  converter.SetConverterOptions(PhoneVideoOptions(CONTAINER_3GP, 32, 24));
+  converter.SetConverterOptions(PhoneVideoOptions(CONTAINER_3GP, {32, 24}));
   std::string out = folder_.File("odd.3gp");
   ASSERT_EQ(converter.Convert(avi, out, PHONE_VIDEO_TITLE), 1);
   auto video = Probe(out, "stream=width,height,nb_frames");
@@ -101,7 +102,7 @@ TEST_F(ConverterTest, BadInputsAreToldAndLeaveNoFile) {
   for (const Case& c : cases) {
     ui_.messages.clear();
     std::string input = folder_.File(c.name);
-    EXPECT_EQ(ConvertToPhoneVideo(OUTPUT_3GP, input, PHONE_VIDEO_TITLE, 64, 48), 0) << c.name;
+    EXPECT_EQ(ConvertToPhoneVideo(OUTPUT_3GP, input, PHONE_VIDEO_TITLE, {64, 48}), 0) << c.name;
     EXPECT_EQ(ui_.MessageTexts(), (std::vector<std::string>{c.message + "[" + input + "]"})) << c.name;
   }
   for (const std::string& file : folder_.AllFiles()) EXPECT_EQ(file.find(".3g"), std::string::npos) << file;
@@ -114,7 +115,7 @@ TEST_F(ConverterTest, ASizeTheEncoderCannotTakeIsTold) {
   for (auto [w, h] : {std::pair{0, 48}, {63, 48}, {64, 8192}}) {
     ui_.messages.clear();
     PhoneVideoConverter converter;
-    converter.SetConverterOptions(PhoneVideoOptions(CONTAINER_3GP, w, h));
+    converter.SetConverterOptions(PhoneVideoOptions(CONTAINER_3GP, {w, h}));
     EXPECT_EQ(converter.Convert(avi, out, PHONE_VIDEO_TITLE), 0) << w << "x" << h;
     EXPECT_EQ(ui_.MessageTexts(), (std::vector<std::string>{"この大きさの動画には変換できません。[" + out + "]"}));
   }
@@ -125,7 +126,7 @@ TEST_F(ConverterTest, ACancelledConversionWritesNothingAndSaysNothing) {
   std::string avi = folder_.File("show.avi");
   ASSERT_TRUE(MakeFrameweaverAvi(avi, "testsrc=s=64x48", 1, false));
   std::atomic<bool> cancel{true};
-  EXPECT_EQ(ConvertToPhoneVideo(OUTPUT_3GP, avi, PHONE_VIDEO_TITLE, 64, 48, &cancel), 0);
+  EXPECT_EQ(ConvertToPhoneVideo(OUTPUT_3GP, avi, PHONE_VIDEO_TITLE, {64, 48}, &cancel), 0);
   EXPECT_FALSE(folder_.Has("show.3gp"));
   EXPECT_TRUE(ui_.messages.empty());
 }
@@ -136,13 +137,15 @@ TEST(PhoneVideoPathTest, TheExtensionOfTheFileNameIsReplaced) {
   EXPECT_EQ(PhoneVideoPath("my.shows/show", CONTAINER_3GP), "my.shows/show.3gp");
 }
 
-TEST(PhoneVideoSizeTest, APortraitStageIsTurned) {
+TEST(PhoneVideoFrameTest, APortraitStageIsTurned) {
   ProjectData project;
   project.stage_width = 240;
   project.stage_height = 320;
-  EXPECT_EQ(PhoneVideoSize(project), (std::pair{240, 320}));
+  PhoneVideoFrame frame = PhoneVideoFrameOf(project);
+  EXPECT_EQ((std::tuple{frame.width, frame.height, frame.portrait}), (std::tuple{240, 320, false}));
   project.portrait = 1;
-  EXPECT_EQ(PhoneVideoSize(project), (std::pair{320, 240}));
+  frame = PhoneVideoFrameOf(project);
+  EXPECT_EQ((std::tuple{frame.width, frame.height, frame.portrait}), (std::tuple{320, 240, true}));
 }
 
 }  // namespace

@@ -276,7 +276,8 @@ TEST_F(MuxerTest, WritingStampsTheClockAndReportsAFileThatCannotBeWritten) {
   uint32_t length = WritePhoneVideoFile(track_, path, CONTAINER_3GP, "Frameweaver");
   Bytes file = folder.Read("movie.3gp");
   EXPECT_EQ(length, file.size());
-  uint64_t expected = static_cast<uint64_t>(std::time(nullptr)) + 2082902400;
+  // Seconds since 1904-01-01 00:00 UTC: 2082844800 more than since 1970.
+  uint64_t expected = static_cast<uint64_t>(std::time(nullptr)) + 2082844800;
   EXPECT_NEAR(static_cast<double>(BE32(file, Find(file, {"moov", "mvhd"}).Payload() + 4)),
               static_cast<double>(static_cast<uint32_t>(expected)), 5);
   EXPECT_TRUE(ui.messages.empty());

@@ -53,7 +53,7 @@ class SinkTest : public ::testing::Test {
 
   platform::RecordingUi ui_;
   platform::ScopedUi scope_{ui_};
-  ConverterOptions options_ = PhoneVideoOptions(CONTAINER_3GP, SIDE, SIDE);
+  ConverterOptions options_ = PhoneVideoOptions(CONTAINER_3GP, {SIDE, SIDE});
   VideoEncoder encoder_{options_};
   VideoSampleSink sink_;
   int sourceSide_ = SIDE;

@@ -29,14 +29,19 @@ TEST(SceneListLine, ShowsDurationNamePictureEffectAndSound) {
   SetSceneDefaults(scene);
   SetFixedText(scene.image_file, "C:\\pics\\photo.v2.jpg");
   EXPECT_EQ(SceneListLine(scene),
-            "[1000  ﾐﾘ秒] 名称未設定   photo.v2     (分割して４隅へ消える 500ﾐﾘ秒 サウンドなし");  // 秒 straddles byte 28
+            "[1000  ﾐﾘ秒] 名称未設定   photo.v2     (分割して４隅へ消える 500ﾐﾘ秒)     サウンドなし");
 
   scene.effect = 0;
   scene.duration_ms = 30000;
   SetFixedText(scene.image_file, "");
   SetFixedText(scene.sound_file, "/snd/bell");
   EXPECT_EQ(SceneListLine(scene),
-            "[30000 ﾐﾘ秒] 名称未設定   イメージなし (切り替え効果無し 500ﾐﾘ秒)   bell        ");
+            "[30000 ﾐﾘ秒] 名称未設定   イメージなし (切り替え効果無し 500ﾐﾘ秒)         bell        ");
+
+  // The longest label with the longest time is shown whole.
+  scene.effect = 1;
+  scene.effect_ms = 30000;
+  EXPECT_NE(SceneListLine(scene).find("(左から右へ覆いかぶさる 30000ﾐﾘ秒) bell"), std::string::npos);
 }
 
 TEST(SceneTimeline, ATransitionAddsItsTimeOnlyWhenThereIsAnEffect) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 namespace {
 
 using testing_support::LoopbackServer;
+using testing_support::NativeOf;
 using testing_support::PatternBytes;
 using testing_support::TempFolder;
 
@@ -280,20 +282,36 @@ TEST(ServerSteps, AServerThatNeverAnswersIsGivenUpAndACancelIsSilent) {
   EXPECT_TRUE(fake.deletions.empty());
 }
 
-TEST(ServerSteps, DownloadThatFillsTheBufferKeepsWhatCame) {
+TEST(ServerSteps, ADownloadLargerThanAnnouncedFailsWithMessageTwoAndSavesNothing) {
   platform::RecordingUi ui;
   platform::ScopedUi scope(ui);
   FakeService fake;
   TempFolder dir;
-  dir.Write("movie.avi", PatternBytes(100, 2));
   std::vector<uint8_t> large = PatternBytes(200000, 9);
   fake.download.assign(large.begin(), large.end());
-  fake.answer = "1," + fake.ResultAddress();  // the server understates the size
-  RecordingWindow window;
-  RunServerStep(ServerStep::Save3g2, {dir.File("movie.avi"), dir.File("movie.avi"), 320, 240, 0}, fake.Settings(), window);
-  EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{"インターネット読み込みエラー"});
-  EXPECT_EQ(dir.Read("movie.3g2"), std::vector<uint8_t>(large.begin(), large.begin() + 1 + 65536));
-  EXPECT_EQ(fake.deletions.size(), 1u);
+  // The buffer holds the size announced and 64 KiB: to the byte it is whole, past it cut short.
+  const std::pair<size_t, bool> cases[] = {{large.size() - 65536, true}, {large.size() - 65537, false}};
+  for (const auto& [announced, whole] : cases) {
+    SCOPED_TRACE(announced);
+    ui.messages.clear();
+    fake.deletions.clear();
+    std::filesystem::remove(NativeOf(dir.File("movie.3g2")));
+    dir.Write("movie.avi", PatternBytes(100, 2));
+    fake.answer = std::to_string(announced) + "," + fake.ResultAddress();
+    RecordingWindow window;
+    EXPECT_EQ(RunServerStep(ServerStep::Save3g2, {dir.File("movie.avi"), dir.File("movie.avi"), 320, 240, 0},
+                            fake.Settings(), window),
+              whole);
+    EXPECT_EQ(window.outputDone, whole ? 1 : 0);
+    if (whole) {
+      EXPECT_EQ(dir.Read("movie.3g2"), large);
+      EXPECT_TRUE(ui.messages.empty());
+    } else {
+      EXPECT_FALSE(dir.Has("movie.3g2"));
+      EXPECT_EQ(ui.MessageTexts(), (std::vector<std::string>{"インターネット読み込みエラー", SERVER_FAILED}));
+    }
+    EXPECT_EQ(fake.deletions.size(), 1u);  // the server's copy goes either way
+  }
 }
 
 TEST(ServerSteps, DownloadOfNothingShowsMessageZeroAndStillDeletes) {

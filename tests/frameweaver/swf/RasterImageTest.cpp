@@ -163,12 +163,21 @@ TEST_F(RasterImageTest, BlendMovesEachChannelTowardTheSource) {
   EXPECT_EQ(under.GetPixel(1, 0), 0x00640064u);
 }
 
-TEST_F(RasterImageTest, TransposeMirrorsAboutTheDiagonal) {
+// A quarter turn, not a mirror: the top row becomes the left column read bottom up, so
+// text still reads forwards once turned back.
+TEST_F(RasterImageTest, TurnCounterClockwiseTurnsAQuarter) {
   RasterImage image = Coordinates(3, 2);
-  image.Transpose();
-  EXPECT_EQ(image.width, 2);
-  EXPECT_EQ(image.height, 3);
-  EXPECT_EQ(image.GetPixel(1, 2), 1u << 12 | 2);  // the old (2, 1)
+  image.TurnCounterClockwise();
+  ASSERT_EQ(image.width, 2);
+  ASSERT_EQ(image.height, 3);
+  const uint32_t turned[3][2] = {
+      {2, 1u << 12 | 2},  // the old right column, top first
+      {1, 1u << 12 | 1},
+      {0, 1u << 12 | 0},  // the old left column
+  };
+  for (int32_t y = 0; y < 3; ++y) {
+    for (int32_t x = 0; x < 2; ++x) EXPECT_EQ(image.GetPixel(x, y), turned[y][x]) << x << "," << y;
+  }
 }
 
 TEST_F(RasterImageTest, ScaleAndFitCanvasFollowTruncation) {

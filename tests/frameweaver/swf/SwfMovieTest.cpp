@@ -449,6 +449,7 @@ TEST_F(SwfMovieTest, PhoneMoviesEmbedTheConvertedSoundThePreviewTheMp3) {
   SetFixedText(settings_.mp3_tool_path, platform::FindProgramOnPath("lame"));
   AddScene(*project_, "", 0, 0, 500);
   SetFixedText(project_->Scene(0).sound_file, dir_.File("tone.mp3"));
+  dir_.WriteText("tmp_mobile.wav", "the user's");
   const struct {
     int32_t carrier;
     bool final;
@@ -478,14 +479,18 @@ TEST_F(SwfMovieTest, PhoneMoviesEmbedTheConvertedSoundThePreviewTheMp3) {
       dir_.Write("ref/placeholder", {});
       std::string reference = dir_.File(c.carrier == 1 ? "ref/tmp_mobile.mld" : "ref/tmp_mobile.mmf");
       ASSERT_TRUE(ConvertSceneSound(reference, dir_.File("tone.mp3"),
-                                    c.carrier == 1 ? PhoneSoundTarget::Mfi : PhoneSoundTarget::Smaf, settings_));
+                                    c.carrier == 1 ? PhoneSoundTarget::Mfi : PhoneSoundTarget::Smaf, dir_.File("ref"),
+                                    settings_));
       EXPECT_EQ(std::vector<uint8_t>(sound->body.begin() + 7, sound->body.end()), dir_.Read(reference.substr(dir_.Path().size() + 1)));
     }
-    // The converted file is embedded and gone; the decoded WAV stays, as it always has.
+    // The converted file is embedded and gone, and so is the decoded sound; a file of the
+    // user's named tmp_mobile.wav is left alone.
     EXPECT_FALSE(dir_.Has("tmp_mobile.mld"));
     EXPECT_FALSE(dir_.Has("tmp_mobile.mmf"));
+    EXPECT_FALSE(dir_.Has(std::string("temp/") + PHONE_SOUND_WORK_FILE));
+    auto users = dir_.Read("tmp_mobile.wav");
+    EXPECT_EQ(std::string(users.begin(), users.end()), "the user's");
   }
-  EXPECT_TRUE(dir_.Has("tmp_mobile.wav"));
   EXPECT_TRUE(ui_.messages.empty());
 }
 

@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QLocalSocket>
 #include <QDir>
 #include <QtTest>
@@ -23,10 +26,14 @@
 #include <mutex>
 
 #include "common/FileUtil.h"
+#include "common/FixedText.h"
 #include "common/TonesmithInstance.h"
 #include "common/skin/SkinStatic.h"
 #include "frameweaver/project/FrameweaverSettings.h"
 #include "frameweaver/project/ProjectFiles.h"
+#include "frameweaver/project/SceneData.h"
+#include "frameweaver/project/ShowSaveState.h"
+#include "frameweaver/ui/HelpPage.h"
 #include "frameweaver/ui/FrameweaverDlg.h"
 #include "frameweaver/ui/MainWindowLayout.h"
 #include "frameweaver/ui/OutputSettingsDialog.h"
@@ -34,6 +41,7 @@
 #include "frameweaver/ui/WizardDialog.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/http/Http.h"
+#include "platform/qt/QtText.h"
 #include "platform/ui/ForwardingUi.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/platform/http/LoopbackServer.h"
@@ -288,6 +296,157 @@ TEST_F(MainWindowTest, CancellingTheSoundDialogRemovesTheSceneSound) {
   ui_.fileAnswers.push_back(std::nullopt);
   Click(CMD_CHOOSE_SOUND);
   EXPECT_EQ(std::string(window_->Project().Scene(0).sound_file), "");
+}
+
+TEST_F(MainWindowTest, CancelledFileDialogsOnTheEndMarkerAddNoScene) {
+  Open();
+  for (int32_t command : {CMD_CHOOSE_PICTURE, CMD_CHOOSE_SOUND}) {
+    ui_.fileAnswers.push_back(std::nullopt);
+    Click(command);
+    EXPECT_EQ(window_->Project().scene_count, 0) << command;
+    EXPECT_EQ(List()->count(), 1) << command;
+  }
+}
+
+TEST_F(MainWindowTest, OpeningAnotherShowAsksBeforeUnsavedScenesAreDropped) {
+  ProjectData other;
+  other.scene_count = 1;
+  SetSceneDefaults(other.Scene(0));
+  ASSERT_TRUE(SaveLocalProject(folder_.File("other.fwb"), other));
+  Open();
+  AddScenes(2);
+  auto openOther = [&](std::optional<platform::Answer> answer) {
+    if (answer) ui_.yesNoCancelAnswers.push_back(*answer);
+    ui_.fileAnswers.push_back(platform::FileDialogResult{folder_.File("other.fwb"), 1});
+    size_t asked = ui_.questions.size();
+    Click(CMD_OPEN_PROJECT);
+    return ui_.questions.size() - asked;
+  };
+
+  // Cancel keeps the show, and no file dialog opens.
+  EXPECT_EQ(openOther(platform::Answer::Cancel), 1u);
+  EXPECT_EQ(ui_.questions.back(), UNSAVED_SHOW_QUESTION);
+  EXPECT_EQ(window_->Project().scene_count, 2);
+  ui_.fileAnswers.clear();
+
+  // Yes saves the show under the name chosen, then opens the other one.
+  ui_.fileAnswers.push_back(platform::FileDialogResult{folder_.File("mine.fwb"), 1});
+  EXPECT_EQ(openOther(platform::Answer::Yes), 1u);
+  ProjectData saved;
+  ASSERT_TRUE(LoadLocalProject(folder_.File("mine.fwb"), saved));
+  EXPECT_EQ(saved.scene_count, 2);
+  EXPECT_EQ(window_->Project().scene_count, 1);
+
+  // A show as it was opened has nothing to lose; once edited it asks again, and No drops it.
+  EXPECT_EQ(openOther(std::nullopt), 0u);
+  AddScenes(1);
+  EXPECT_EQ(openOther(platform::Answer::No), 1u);
+  EXPECT_EQ(window_->Project().scene_count, 1);
+}
+
+TEST_F(MainWindowTest, ColourDialogStartsAtTheCaptionColourAndCancelKeepsIt) {
+  Open();
+  AddScenes(1);
+  List()->setCurrentRow(0);
+  ui_.colourAnswers = {0x00FF8000u, std::nullopt};
+  Click(CMD_CAPTION_COLOUR);
+  Click(CMD_CAPTION_COLOUR);
+  EXPECT_EQ(ui_.colourStarts, (std::vector<uint32_t>{255u, 0x00FF8000u}));  // red, the new scene's colour
+  EXPECT_EQ(window_->Project().Scene(0).text_color, 0x00FF8000u);
+}
+
+TEST_F(MainWindowTest, WizardTellsAPicturesProblemOnce) {
+  folder_.WriteText("fake.jpg", "not a picture");
+  ProjectData show;
+  show.scene_count = 1;
+  SetSceneDefaults(show.Scene(0));
+  SetFixedText(show.Scene(0).image_file, folder_.File("fake.jpg"));
+  ASSERT_TRUE(SaveLocalProject(folder_.File("work.fwb"), show));
+  Open();
+  ASSERT_TRUE(WaitFor([&] { return !window_->PreviewPending(); }));
+  size_t before = ui_.messages.size();
+
+  // Three effect changes in the wizard, each refreshing the window and its preview.
+  int clicks = 0;
+  QTimer driver;
+  driver.setInterval(50);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    auto* wizard = dynamic_cast<CWizardDialog*>(QApplication::activeModalWidget());
+    if (wizard == nullptr || window_->PreviewPending()) return;
+    auto* strip = wizard->findChild<QWidget*>(QStringLiteral("thumbnails"));
+    if (clicks == 3) {
+      wizard->close();
+      return;
+    }
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(60, 180));  // the bottom cell of column 0
+    ++clicks;
+  });
+  driver.start();
+  Click(CMD_WIZARD);
+  ASSERT_TRUE(WaitFor([&] { return !window_->PreviewPending(); }));
+  EXPECT_EQ(clicks, 3);
+  EXPECT_EQ(window_->Project().Scene(0).effect, 12);  // 9 stepped on three times
+
+  size_t problems = 0;
+  for (size_t i = before; i < ui_.messages.size(); ++i) {
+    if (ui_.messages[i].text.find("fake.jpg") != std::string::npos) ++problems;
+  }
+  EXPECT_EQ(problems, 1u);
+}
+
+TEST_F(MainWindowTest, HelpThatCannotBeOpenedNamesItsFile) {
+  Open();
+  std::string page = folder_.File("help/index.htm");
+  auto helpMessages = [&] {
+    size_t count = 0;
+    for (const std::string& text : ui_.MessageTexts()) count += text == HELP_NOT_OPENED_MESSAGE + page;
+    return count;
+  };
+  Click(CMD_HELP);  // no help folder
+  EXPECT_EQ(helpMessages(), 1u);
+
+  // A desktop whose opener finds no browser for the page.
+  folder_.WriteText("help/index.htm", "<html></html>");
+  folder_.WriteText("bin/xdg-open", "#!/bin/sh\nexit 3\n");
+  RunCommand("chmod +x " + ShellQuote(testing_support::NativeOf(folder_.File("bin/xdg-open"))));
+  QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(testing_support::NativeOf(folder_.File("bin"))));
+  Click(CMD_HELP);
+  qputenv("PATH", path);
+  EXPECT_TRUE(WaitFor([&] { return helpMessages() == 2; }, 10000));
+}
+
+// Three-digit positions in the caption fields and the longest effect with the longest time in
+// the list are shown whole, not cut at the control's edge.
+TEST_F(MainWindowTest, FieldsAndListLinesShowTheirValuesWhole) {
+  ProjectData show;
+  show.scene_count = 1;
+  SceneData& scene = show.Scene(0);
+  SetSceneDefaults(scene);
+  scene.effect = 1;
+  scene.effect_ms = 30000;
+  scene.duration_ms = 30000;
+  scene.text_x = -200;
+  scene.text_y = 999;
+  SetFixedText(scene.name, "長い名前のシーン");
+  ASSERT_TRUE(SaveLocalProject(folder_.File("work.fwb"), show));
+  Open();
+  List()->setCurrentRow(0);
+  for (int32_t id : {1020, 1029}) {
+    // Where the field draws its text: inside its frame, less the text margins and the two
+    // pixels a line edit keeps on each side.
+    QLineEdit* field = Field(id);
+    QStyleOptionFrame frame;
+    frame.initFrom(field);
+    frame.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, field);
+    QRect text = field->style()->subElementRect(QStyle::SE_LineEditContents, &frame, field)
+                     .marginsRemoved(field->textMargins())
+                     .adjusted(2, 0, -2, 0);
+    EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()), text.width())
+        << id << " " << field->text().toStdString();
+  }
+  EXPECT_EQ(List()->horizontalScrollBar()->maximum(), 0);
+  EXPECT_NE(List()->item(0)->text().indexOf(platform::ToQString("(左から右へ覆いかぶさる 30000ﾐﾘ秒)")), -1);
 }
 
 TEST_F(MainWindowTest, AviOutputIsReadByFfprobeAndEditsDuringTheJobAreRefused) {

@@ -130,16 +130,24 @@ TEST(CInternet, DownloadKeepsToItsCapacity) {
   });
   loopback.Start();
 
-  CInternet roomy(file.size() + 65536);
-  ASSERT_EQ(roomy.DownloadToBuffer(loopback.Url("/files/movie.3gp")), file.size());
-  EXPECT_EQ(roomy.Buffer(), file);
+  // A body that fills the buffer to the last byte is whole.
+  for (size_t capacity : {file.size() + 65536, file.size()}) {
+    CInternet roomy(capacity);
+    ASSERT_EQ(roomy.DownloadToBuffer(loopback.Url("/files/movie.3gp")), file.size()) << capacity;
+    EXPECT_EQ(roomy.Buffer(), file) << capacity;
+    EXPECT_FALSE(roomy.Overflowed()) << capacity;
+  }
   EXPECT_TRUE(ui.messages.empty());
 
-  // Filling the buffer stops the reading with a message; what came so far counts.
-  CInternet tight(65536);
-  ASSERT_EQ(tight.DownloadToBuffer(loopback.Url("/files/movie.3gp")), 65536u);
-  EXPECT_EQ(tight.Buffer(), std::vector<uint8_t>(file.begin(), file.begin() + 65536));
-  EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{"インターネット読み込みエラー"});
+  // One byte more stops the reading with a message, and what came so far counts for nothing.
+  for (size_t capacity : {file.size() - 1, size_t{65536}}) {
+    ui.messages.clear();
+    CInternet tight(capacity);
+    EXPECT_EQ(tight.DownloadToBuffer(loopback.Url("/files/movie.3gp")), 0u) << capacity;
+    EXPECT_TRUE(tight.Buffer().empty()) << capacity;
+    EXPECT_TRUE(tight.Overflowed()) << capacity;
+    EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{"インターネット読み込みエラー"}) << capacity;
+  }
 }
 
 TEST(CInternet, NothingFromAMissingFileAClosedPortOrAnotherProtocol) {

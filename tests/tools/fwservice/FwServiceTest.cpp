@@ -12,6 +12,8 @@
 #include "platform/http/Http.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/platform/http/LoopbackServer.h"
+#include "tests/platform/media/MediaTestTools.h"
+#include "tests/support/ShownFrames.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/fwservice/FwServiceProcess.h"
 #include "tools/fwservice/FormBody.h"
@@ -216,6 +218,33 @@ TEST_F(FwServiceTest, RefusesBadAndOversizedRequestsAndLeavesNothingBehind) {
     EXPECT_EQ(Post(service, expected.first, body).status, expected.second) << body.substr(0, 50);
   }
   EXPECT_TRUE(Files(root_).empty());
+}
+
+// Frameweaver sends a portrait stage's show upright, with s turned: the service stores it
+// turned and marks its track, so that it is shown upright. A show already of size s is
+// converted as it is.
+TEST_F(FwServiceTest, APortraitShowSentUprightIsShownUpright) {
+  std::filesystem::create_directory(root_.Path() + "/data");
+  FwServiceProcess service(FWSERVICE, root_.Path() + "/data");
+  ASSERT_TRUE(service.Ready());
+  const std::pair<std::string, std::string> cases[] = {{"240x320", "320x240"}, {"320x240", "320x240"}};
+  for (const auto& [aviSize, s] : cases) {
+    std::string avi = root_.File("show.avi"), phone = root_.File("show.3gp");
+    // Blocks of colour no turn or mirror leaves where they were.
+    ASSERT_TRUE(testing_support::MakeFrameweaverAvi(avi,
+                                                    "color=c=0x3060c0:s=" + aviSize +
+                                                        ",drawbox=x=16:y=24:w=80:h=60:c=0xe0c020:t=fill"
+                                                        ",drawbox=x=150:y=160:w=60:h=70:c=0x20a040:t=fill",
+                                                    2, false));
+    platform::HttpAnswer answer =
+        Post(service, CONVERT, "name=show.avi&type=3gp&s=" + s + "&data=" + Base64Encode(root_.Read("show.avi")));
+    ASSERT_EQ(answer.status, 200) << aviSize;
+    std::string text = Text(answer.firstRead);
+    root_.Write("show.3gp", Fetch(text.substr(text.find(',') + 1)));
+    testing_support::ShownFrame shown = testing_support::ShownFrameAt(phone, 1.0);
+    EXPECT_EQ(std::to_string(shown.width) + "x" + std::to_string(shown.height), aviSize);
+    EXPECT_GE(testing_support::Psnr(shown, testing_support::ShownFrameAt(avi, 1.0)), 30.0) << aviSize;
+  }
 }
 
 TEST(FwServiceProcessTest, StopsByItselfAndRefusesATakenPort) {
