@@ -2,18 +2,11 @@
 
 #include <algorithm>
 
-HeldMessages::HeldMessages()
-    : ForwardingUi(platform::CurrentUi()), thread_(std::this_thread::get_id()) {
-  scope_.emplace(*this);
-}
+HeldMessages::HeldMessages() : ForwardingUi(platform::CurrentUi()) { scope_.emplace(*this); }
 
 HeldMessages::~HeldMessages() { scope_.reset(); }
 
 void HeldMessages::ShowMessage(const std::string& text, platform::MessageStyle style) {
-  if (std::this_thread::get_id() != thread_) {
-    ForwardingUi::ShowMessage(text, style);
-    return;
-  }
   held_.push_back({text, style});
 }
 

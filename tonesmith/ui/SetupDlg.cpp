@@ -1,12 +1,11 @@
 #include "tonesmith/ui/SetupDlg.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QPalette>
 
 #include "common/PathField.h"
 #include "frameweaver/output/ToolRunner.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/ReadOnlyField.h"
 #include "platform/ui/Ui.h"
 #include "tonesmith/TonesmithSetup.h"
 
@@ -16,23 +15,13 @@ enum SetupButton { UPDATE_BUTTON = 0, BROWSE_BUTTON = 1 };
 constexpr int32_t BROWSE_UP_BITMAP = 137;
 constexpr int32_t BROWSE_DOWN_BITMAP = 136;
 
-// A field that only shows: it takes no focus, so no caret invites typing, and it has the
-// platform's grey of a read-only field rather than the white of one to type in.
-void ShowAsReadOnly(QLineEdit& field) {
-  field.setReadOnly(true);
-  field.setFocusPolicy(Qt::NoFocus);
-  QPalette palette = field.palette();
-  palette.setColor(QPalette::Base, QGuiApplication::palette().color(QPalette::Window));
-  field.setPalette(palette);
-}
-
 }  // namespace
 
 CSetupDlg::CSetupDlg(QWidget* parent, const std::string& mp3ProgramPath)
     : CSkinDialog("環境設定", 500, 140, parent, TONESMITH_DIALOG_COLOURS), path_(mp3ProgramPath) {
   AddLabel("MP3リンクプログラム", 10, 18);
   field_ = new QLineEdit(platform::ToQString(path_), this);
-  ShowAsReadOnly(*field_);
+  platform::ShowAsReadOnly(*field_);
   field_->setGeometry(150, 12, 280, 26);
   const SkinDialogButton buttons[] = {
       TonesmithButton(UPDATE_BUTTON, {200, 100, 303, 130}, UPDATE_CAPTION),
