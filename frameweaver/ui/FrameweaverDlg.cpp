@@ -361,7 +361,7 @@ void CFrameweaverDlg::ShowBuiltPreview(uint64_t generation, std::unique_ptr<SwfP
                                        std::vector<int32_t> sceneStartFrames) {
   // An older movie that finished late is not shown over a newer one.
   if (generation < shownPreview_) return;
-  previewPosition_->ShowMovie(std::move(movie), std::move(sceneStartFrames));
+  previewPosition_->ShowMovie(std::move(movie), std::move(sceneStartFrames), editor_->Selection());
   shownPreview_ = generation;
 }
 

@@ -45,13 +45,18 @@ PreviewPosition::PreviewPosition(SwfPlayerWidget& player, QWidget& window)
   follow_.start();
 }
 
-void PreviewPosition::ShowMovie(std::unique_ptr<SwfPlayer> movie, std::vector<int32_t> sceneStartFrames) {
+void PreviewPosition::ShowMovie(std::unique_ptr<SwfPlayer> movie, std::vector<int32_t> sceneStartFrames,
+                                int selectedScene) {
   player_.Movie(std::move(movie));
-  if (stopped_) player_.GotoFrame(0);  // stands at its start, which sounds when played
   sceneStartFrames_ = std::move(sceneStartFrames);
-  QSignalBlocker quiet(bar_);
-  bar_->setRange(0, std::max(0, player_.TotalFrames() - 1));
-  bar_->setValue(0);
+  {
+    QSignalBlocker quiet(bar_);
+    bar_->setRange(0, std::max(0, player_.TotalFrames() - 1));
+    bar_->setValue(0);
+  }
+  if (!stopped_) return;
+  bool scene = selectedScene >= 0 && static_cast<size_t>(selectedScene) < sceneStartFrames_.size();
+  GoTo(scene ? sceneStartFrames_[static_cast<size_t>(selectedScene)] : 0);  // sounds from there when played
 }
 
 bool PreviewPosition::TogglePlay() {

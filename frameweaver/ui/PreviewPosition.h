@@ -26,9 +26,10 @@ class PreviewPosition final : public QObject {
   QScrollBar& Bar() { return *bar_; }
   bool Stopped() const { return stopped_; }
 
-  // A rebuilt preview, played from frame 0 unless the preview is stopped; the bar spans its
-  // frames. sceneStartFrames: the frame at which each of its scenes starts.
-  void ShowMovie(std::unique_ptr<SwfPlayer> movie, std::vector<int32_t> sceneStartFrames);
+  // A rebuilt preview, played from frame 0; the bar spans its frames. sceneStartFrames: the
+  // frame at which each of its scenes starts. A stopped preview stands at the first frame of
+  // the selected scene (frame 0 for none), so that an edit is seen where it was made.
+  void ShowMovie(std::unique_ptr<SwfPlayer> movie, std::vector<int32_t> sceneStartFrames, int selectedScene);
   // Play / stop; true when the preview is now stopped.
   bool TogglePlay();
   // A line of the scene list was selected: a scene is shown from its first frame (where its

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QStyle>
@@ -14,27 +15,22 @@
 #include <functional>
 #include <memory>
 
-#include "common/FileUtil.h"
 #include "common/FixedText.h"
 #include "common/skin/SkinStatic.h"
-#include "frameweaver/project/FrameweaverSettings.h"
 #include "frameweaver/project/ProjectFiles.h"
 #include "frameweaver/ui/FrameweaverDlg.h"
 #include "frameweaver/ui/MainWindowLayout.h"
 #include "frameweaver/ui/SwfPlayerWidget.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/ui/RecordingUi.h"
+#include "tests/frameweaver/ui/ProgramFolder.h"
 #include "tests/frameweaver/ui/SwfFrameOfCli.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/QtTestApplication.h"
-#include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-using testing_support::NativeOf;
-using testing_support::RunCommand;
-using testing_support::ShellQuote;
 using testing_support::WaitFor;
 
 // Within the preview's frame unscaled, so the preview's pixels are the movie's.
@@ -79,13 +75,8 @@ class PreviewPositionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing_support::EnsureQtApplication();
-    for (const char* file : {"damy.swf", "damy.jpg"}) {
-      ASSERT_TRUE(CopyWholeFile(std::string(DIST_DATA) + "/" + file, folder_.File(file)));
-    }
-    RunCommand("ln -s " + ShellQuote(std::string(DIST_DATA) + "/skin") + " " + ShellQuote(NativeOf(folder_.File("skin"))));
-    FrameweaverSettings settings = DefaultFrameweaverSettings();
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&settings);
-    folder_.Write("setup.ini", std::vector<uint8_t>(bytes, bytes + sizeof settings));
+    frameweaver_test::AddWindowData(folder_, DIST_DATA);
+    frameweaver_test::WriteUsedBeforeSettings(folder_);
     ASSERT_TRUE(SaveLocalProject(folder_.File("work.fwb"), Show()));
 
     window_ = std::make_unique<CFrameweaverDlg>(folder_.Path());
@@ -216,6 +207,16 @@ TEST_F(PreviewPositionTest, SelectingASceneShowsItsFirstFrame) {
   EXPECT_FALSE(Player().IsPlaying());
   EXPECT_EQ(DifferenceFromSwfFrame(THIRD_SCENE_START), 0);
   EXPECT_FALSE(window_->PreviewPending()) << "picking a scene rebuilds nothing";
+
+  // An edit of the scene rebuilds the preview, which stays on that scene.
+  auto* duration = window_->findChild<QLineEdit*>(QStringLiteral("c1022"));
+  ASSERT_NE(duration, nullptr);
+  duration->selectAll();
+  QTest::keyClicks(duration, "2000");
+  ASSERT_TRUE(WaitFor([&] { return !window_->PreviewPending(); }));
+  EXPECT_EQ(Player().FrameNum(), THIRD_SCENE_START);
+  EXPECT_EQ(bar_->value(), THIRD_SCENE_START);
+  EXPECT_FALSE(Player().IsPlaying());
 
   // While playing, the preview plays on from the scene picked; the end marker moves nothing.
   PressPlayStop();
