@@ -12,10 +12,12 @@ PACKAGES=(
   qt6-base-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   libjpeg62-turbo-dev libpng-dev libgif-dev libfreetype-dev libcurl4-openssl-dev
   libasound2-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev
-  # run time
-  fonts-ipafont-gothic lame
+  # run time (Qt's own dialogs in Japanese)
+  fonts-ipafont-gothic lame qt6-translations-l10n
   # readers used by the tests (djpeg and cjpeg come with libjpeg-turbo-progs)
   ffmpeg zbar-tools sox libjpeg-turbo-progs
+  # a session bus of a test's own, for what the desktop's dock reads
+  dbus-daemon
   # the speed comparisons in bench/ measure peak memory with GNU time
   time
   # window tests through a real X server, with a window manager as on a desktop

@@ -44,6 +44,7 @@ bool CSkinButtonBar::Add(const SkinButtonSetup& buttonSetup) {
   button.caption = buttonSetup.caption;
   button.pressed = false;
   buttonSetup.host->SetUserValue(buttonSetup.index);
+  buttonSetup.host->SetKeyboardPress(true);
   Paint(button);
   return true;
 }

@@ -8,6 +8,7 @@
 #include "common/skin/SkinDrawing.h"
 #include "common/skin/SkinPanelTable.h"
 #include "common/skin/SkinStatic.h"
+#include "common/skin/TabOrder.h"
 #include "platform/qt/QtText.h"
 
 void ApplyDialogColours(QWidget& widget, const DialogColours& colours) {
@@ -36,6 +37,11 @@ void CSkinDialog::AddPanel(int32_t bitmap, const SkinRect& rect) {
   auto* host = new CSkinStatic(this);
   panel_ = CSkinPanelTable::Instance().Add(*host, rect, bitmap);
   host->lower();
+}
+
+void CSkinDialog::showEvent(QShowEvent* event) {
+  OrderTabsByLayout(*this);
+  QDialog::showEvent(event);
 }
 
 void CSkinDialog::AddButtons(std::span<const SkinDialogButton> buttons) {

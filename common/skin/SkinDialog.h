@@ -47,6 +47,8 @@ class CSkinDialog : public QDialog {
   ~CSkinDialog() override;
 
  protected:
+  // Tab follows the controls as they lie once the dialog has made them all.
+  void showEvent(QShowEvent* event) override;
   // Shows the numbered bitmap over a control at the rectangle, below every other control.
   void AddPanel(int32_t bitmap, const SkinRect& rect);
   // Empties the dialog table and fills it with these buttons.

@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
@@ -15,6 +16,16 @@ namespace {
 // By value: the owner may replace the control's callbacks from inside one of them.
 void Call(SkinMouseCallback callback, QPoint point, int32_t user) {
   if (callback) callback(point.x(), point.y(), user);
+}
+
+// The focus frame lies this far inside the control's edge, over the button's picture.
+constexpr int FOCUS_FRAME_INSET = 3;
+
+// The keys that press a button that has the focus.
+bool IsPressKey(const QKeyEvent& key) {
+  Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  return modifiers == Qt::NoModifier &&
+         (key.key() == Qt::Key_Space || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter);
 }
 
 bool HoldsOnlyLocalFiles(const QMimeData* data) {
@@ -42,10 +53,55 @@ void CSkinStatic::SetFileDroppedCallback(SkinDropCallback callback) {
   setAcceptDrops(static_cast<bool>(fileDropped_));
 }
 
+void CSkinStatic::SetKeyboardPress(bool on) {
+  keyboardPress_ = on;
+  setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+}
+
 void CSkinStatic::paintEvent(QPaintEvent* event) {
   if (surface_ == nullptr || surface_->isNull()) return;
   QPainter painter(this);
   painter.drawImage(event->rect(), *surface_, event->rect());
+  if (keyboardPress_ && keyboardFocus_ && hasFocus()) {
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.drawRect(rect().adjusted(FOCUS_FRAME_INSET, FOCUS_FRAME_INSET, -FOCUS_FRAME_INSET - 1,
+                                     -FOCUS_FRAME_INSET - 1));
+  }
+}
+
+bool CSkinStatic::event(QEvent* event) {
+  // The window's shortcuts on the same keys (Space plays in Tonesmith) give way to the
+  // button that has the focus.
+  if (event->type() == QEvent::ShortcutOverride && keyboardPress_ && keyboardFocus_ &&
+      IsPressKey(*static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void CSkinStatic::keyPressEvent(QKeyEvent* event) {
+  if (!keyboardPress_ || !keyboardFocus_ || !IsPressKey(*event) || event->isAutoRepeat()) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  QPoint middle = rect().center();
+  Call(mouse_.pressed, middle, user_);
+  Call(mouse_.released, middle, user_);
+}
+
+void CSkinStatic::focusInEvent(QFocusEvent* event) {
+  Qt::FocusReason reason = event->reason();
+  keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                   reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
+  update();
+  QWidget::focusInEvent(event);
+}
+
+void CSkinStatic::focusOutEvent(QFocusEvent* event) {
+  keyboardFocus_ = false;
+  update();
+  QWidget::focusOutEvent(event);
 }
 
 void CSkinStatic::mousePressEvent(QMouseEvent* event) {

@@ -36,6 +36,12 @@ class CSkinStatic : public QWidget {
   // True from a left press on the control until its release or until the mouse leaves.
   bool Held() const { return held_; }
 
+  // A control that works as a button from the keyboard too: Tab reaches it, and while the
+  // focus is on it by the keyboard (not by a click or the window's opening) a dotted frame
+  // shows it and Space and Enter press and release it as a click in its middle would. Else
+  // those keys go to the window's shortcuts.
+  void SetKeyboardPress(bool on);
+
   // The picture painting copies; none leaves the control unpainted.
   void SetSurface(const QImage* surface) { surface_ = surface; }
 
@@ -48,6 +54,10 @@ class CSkinStatic : public QWidget {
   void leaveEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   // A modal window opened by a press takes the mouse away like leaving the control does.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -59,6 +69,8 @@ class CSkinStatic : public QWidget {
   int32_t user_ = -1;
   bool held_ = false;
   bool watchingLeave_ = false;  // a press with a pressed callback asks for the leave notice
+  bool keyboardPress_ = false;
+  bool keyboardFocus_ = false;  // the focus came by Tab or on purpose
   QPointer<QWidget> watchedWindow_;
   SkinMouseCallbacks mouse_;
   SkinMouseCallback rightPressed_;

@@ -32,6 +32,12 @@ bool IsPhoneVideo(int32_t kind) { return kind == OUTPUT_3GP || kind == OUTPUT_3G
 
 void SetTitle(const std::string& title) { platform::CurrentUi().SetTitle(title); }
 
+// A step whose end cannot be told: the progress shows work going on.
+void SetStepTitle(const std::string& title) {
+  SetTitle(title);
+  platform::CurrentUi().SetProgress(0, 0);
+}
+
 // Copies an existing file of the work file's name to name + ".bak", and says so.
 void BackUpExisting(const std::string& path) {
   if (!FileExists(path)) return;
@@ -41,11 +47,14 @@ void BackUpExisting(const std::string& path) {
                                     platform::MessageStyle::Notice);
 }
 
-// Clears the busy flag when the job ends, however it ends.
+// Clears the busy flag and the progress when the job ends, however it ends.
 class BusyGuard {
  public:
   explicit BusyGuard(std::atomic<bool>& busy) : busy_(busy) {}
-  ~BusyGuard() { busy_.store(false); }
+  ~BusyGuard() {
+    platform::CurrentUi().SetProgress(0, -1);
+    busy_.store(false);
+  }
 
  private:
   std::atomic<bool>& busy_;
@@ -137,7 +146,7 @@ void Job::ServerOrLocal() {
     message_ = 0;
     return;
   }
-  SetTitle("サーバー通信中");
+  SetStepTitle("サーバー通信中");
   env_.owner->SetServerPath(path_);
   bool upload = message_ == UM_UPLOAD;
   if (kind_ == OUTPUT_3GP) message_ = upload ? UM_SERVER_3GP_UPLOAD : UM_SERVER_3GP_SAVE;
@@ -145,7 +154,7 @@ void Job::ServerOrLocal() {
 }
 
 void Job::ConvertLocally() {
-  SetTitle("合成処理中");
+  SetStepTitle("合成処理中");
   std::string base = StripExtension(path_);
   std::string wmv = base + ".wmv";
   PhoneVideoFrame frame = IsPhoneVideo(kind_) ? PhoneVideoFrameOf(project_)
@@ -266,6 +275,7 @@ int RunOutputJob(const ProjectData& project, const OutputJobParam& param, const 
   if (environment.busy->exchange(true)) return 0;
   BusyGuard guard(*environment.busy);
   if (OutputKindRowOf(param.kind) == nullptr) return 0;
+  platform::CurrentUi().SetProgress(0, 0);
   return Job(project, param, environment).Run();
 }
 

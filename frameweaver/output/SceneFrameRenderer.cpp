@@ -40,7 +40,7 @@ int RenderSceneFrames(const ProjectData& project, const FrameRenderRequest& requ
   WriteFrameFn writeFrame = [&] { files.Write(canvas.ComposeFrame(request.turn)); };
   for (int i = 0; i < project.scene_count; ++i) {
     if (request.cancel != nullptr && request.cancel->load()) break;
-    platform::CurrentUi().SetTitle(SceneRenderTitle(i));
+    ShowSceneRenderProgress(i, project.scene_count);
     ScenePicture picture = PrepareScenePicture(project, i, request.tempFolder);
     RenderScene(canvas, project, i, picture, request.creditAddress, writeFrame);
   }
@@ -48,3 +48,9 @@ int RenderSceneFrames(const ProjectData& project, const FrameRenderRequest& requ
 }
 
 std::string SceneRenderTitle(int sceneIndex) { return "画像変換中 シーン" + std::to_string(sceneIndex); }
+
+void ShowSceneRenderProgress(int sceneIndex, int sceneCount) {
+  platform::Ui& ui = platform::CurrentUi();
+  ui.SetTitle(SceneRenderTitle(sceneIndex));
+  ui.SetProgress(sceneIndex, sceneCount);
+}

@@ -33,3 +33,5 @@ int RenderSceneFrames(const ProjectData& project, const FrameRenderRequest& requ
 
 // The progress title while a scene is rendered.
 std::string SceneRenderTitle(int sceneIndex);
+// Shows the title and the progress (scenes done of the show's) as a scene's rendering starts.
+void ShowSceneRenderProgress(int sceneIndex, int sceneCount);

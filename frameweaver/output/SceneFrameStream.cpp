@@ -77,7 +77,7 @@ class FrameStream {
   int TakeFrames(const FrameSinkFn& sink) {
     int taken = 0;
     for (int i = 0; i < project_.scene_count && !Stopped(); ++i) {
-      platform::CurrentUi().SetTitle(SceneRenderTitle(i));
+      ShowSceneRenderProgress(i, project_.scene_count);
       while (auto frame = slots_[static_cast<size_t>(i)]->frames.Pop()) {
         if (Stopped() || !sink(*frame)) {
           Stop();

@@ -1,5 +1,6 @@
 #include "frameweaver/ui/FrameweaverDlg.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -9,7 +10,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QThread>
 #include <QTimer>
@@ -24,6 +27,7 @@
 #include "common/skin/SkinBitmaps.h"
 #include "common/skin/SkinButtonBar.h"
 #include "common/skin/SkinPanelTable.h"
+#include "common/skin/TabOrder.h"
 #include "frameweaver/output/ToolRunner.h"
 #include "frameweaver/project/FrameweaverMessages.h"
 #include "frameweaver/project/OutputKind.h"
@@ -37,7 +41,6 @@
 #include "frameweaver/swfplayer/SwfPlayer.h"
 #include "frameweaver/project/OutputSettings.h"
 #include "frameweaver/ui/EnvironmentDialog.h"
-#include "frameweaver/ui/HelpPage.h"
 #include "frameweaver/ui/MainWindowLayout.h"
 #include "frameweaver/ui/MaterialLibraryDialog.h"
 #include "frameweaver/ui/OutputSettingsDialog.h"
@@ -47,6 +50,7 @@
 #include "frameweaver/ui/UploadDialog.h"
 #include "frameweaver/ui/WindowMessageEvent.h"
 #include "frameweaver/ui/WizardDialog.h"
+#include "platform/qt/HelpViewer.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/ReadOnlyField.h"
 #include "platform/ui/Ui.h"
@@ -71,6 +75,8 @@ class PreviewReadyEvent final : public QEvent {
 };
 // Typing is gathered this long before a rebuild starts.
 constexpr int PREVIEW_DELAY_MS = 120;
+// How often a file handed over from outside looks whether the window is free for it.
+constexpr int OUTSIDE_FILE_RETRY_MS = 200;
 
 constexpr const char* DUMMY_MOVIE = "damy.swf";
 constexpr const char* DUMMY_PICTURE = "damy.jpg";
@@ -176,6 +182,7 @@ CFrameweaverDlg::CFrameweaverDlg(std::string programFolder, QWidget* parent)
   if (!settingsExisted) PostWindowMessage(this, UM_OPEN_WIZARD);
   PlaceControls();
   ConnectFields();
+  CreateShortcuts();
 
   editor_->SaveUndo();
   ShowTitle();
@@ -227,6 +234,10 @@ void CFrameweaverDlg::CreateControls() {
   remember(1026, player_);
   previewPosition_ = new PreviewPosition(*player_, *this);
   remember(1046, &previewPosition_->Bar());
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("progress"));
+  progress_->setGeometry(PROGRESS_BAR.x, PROGRESS_BAR.y, PROGRESS_BAR.width, PROGRESS_BAR.height);
+  progress_->hide();
   for (size_t i = 0; i < MAIN_BUTTONS.size(); ++i) {
     buttonHosts_[i] = new CSkinStatic(this);
     remember(MAIN_BUTTONS[i].control, buttonHosts_[i]);
@@ -278,6 +289,28 @@ void CFrameweaverDlg::ConnectFields() {
     if (row >= 0) editor_->SelectLine(row);
     previewPosition_->ShowScene(row);
   });
+}
+
+void CFrameweaverDlg::CreateShortcuts() {
+  struct Key {
+    QKeySequence keys;
+    int32_t command;
+  };
+  const Key keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_N), CMD_NEW_PROJECT},  {QKeySequence(Qt::CTRL | Qt::Key_O), CMD_OPEN_PROJECT},
+      {QKeySequence(Qt::CTRL | Qt::Key_S), CMD_SAVE_PROJECT}, {QKeySequence(Qt::CTRL | Qt::Key_Z), CMD_UNDO},
+      {QKeySequence(Qt::Key_F1), CMD_HELP},                   {QKeySequence(Qt::CTRL | Qt::Key_Q), CMD_QUIT},
+      {QKeySequence(Qt::CTRL | Qt::Key_Return), CMD_OUTPUT},  {QKeySequence(Qt::CTRL | Qt::Key_Enter), CMD_OUTPUT},
+  };
+  // A key does what its button does, with the same guards.
+  for (const Key& key : keys) {
+    auto* shortcut = new QShortcut(key.keys, this);
+    connect(shortcut, &QShortcut::activated, this, [this, command = key.command] { OnButtonPressed(command); });
+  }
+  // Delete takes a scene only from the list: in a field it deletes text.
+  auto* deleteScene = new QShortcut(QKeySequence(Qt::Key_Delete), list_, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(deleteScene, &QShortcut::activated, this, [this] { OnButtonPressed(CMD_DELETE_SCENE); });
+  OrderTabsByLayout(*this);
 }
 
 void CFrameweaverDlg::OnFieldEdited() {
@@ -480,7 +513,9 @@ void CFrameweaverDlg::TogglePlay() {
   }
 }
 
-void CFrameweaverDlg::OpenHelp() { OpenHelpPage(JoinPath(JoinPath(programFolder_, "help"), "index.htm"), this); }
+void CFrameweaverDlg::OpenHelp() {
+  platform::OpenHelpPage(JoinPath(JoinPath(programFolder_, "help"), "index.htm"), this);
+}
 
 bool CFrameweaverDlg::ChoosePicture() {
   auto chosen = platform::CurrentUi().OpenFileDialog({"jpg", PICTURE_FILTER, ""});
@@ -553,6 +588,37 @@ void CFrameweaverDlg::DropFiles(const std::vector<std::string>& paths) {
   } else if (paths.size() > 1) {
     FrameweaverErrorMsg(0);
   }
+}
+
+void CFrameweaverDlg::OpenFilesFromOutside(const QStringList& files) {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  if (files.isEmpty()) return;
+  std::vector<std::string> paths;
+  for (const QString& file : files) {
+    auto path = platform::ProgramPathOf(this, file);
+    if (!path) return;
+    paths.push_back(*path);
+  }
+  outsideFiles_.push_back(std::move(paths));
+  // Behind the window's own posted work: a first start's wizard opens before the file.
+  QMetaObject::invokeMethod(this, [this] { OpenWaitingFiles(); }, Qt::QueuedConnection);
+}
+
+void CFrameweaverDlg::OpenWaitingFiles() {
+  if (outsideFiles_.empty()) return;
+  // A dialog of the program is open (the wizard, a message, a file dialog): the file waits
+  // for it, as a drop on the window would.
+  QWidget* modal = QApplication::activeModalWidget();
+  if ((modal != nullptr && modal != this) || serverStepRunning_) {
+    QTimer::singleShot(OUTSIDE_FILE_RETRY_MS, this, [this] { OpenWaitingFiles(); });
+    return;
+  }
+  std::vector<std::string> paths = std::move(outsideFiles_.front());
+  outsideFiles_.pop_front();
+  DropFiles(paths);
+  if (!outsideFiles_.empty()) QMetaObject::invokeMethod(this, [this] { OpenWaitingFiles(); }, Qt::QueuedConnection);
 }
 
 void CFrameweaverDlg::dragEnterEvent(QDragEnterEvent* event) {
@@ -723,6 +789,7 @@ void CFrameweaverDlg::RunServerMessage(uint32_t message) {
   // the window painted and its title current, but takes no input and holds back the window
   // messages, so the step stays modal and in order as if the thread itself were waiting.
   serverStepRunning_ = true;
+  ShowProgress(0, 0);
   QEventLoop waiting;
   std::thread exchange([&] {
     RunServerStep(*step, job, programFolder_, *this);
@@ -731,6 +798,7 @@ void CFrameweaverDlg::RunServerMessage(uint32_t message) {
   waiting.exec(QEventLoop::ExcludeUserInputEvents);
   exchange.join();
   serverStepRunning_ = false;
+  ShowProgress(0, -1);
   for (auto& [deferred, source] : std::exchange(deferredMessages_, {})) PostWindowMessage(this, deferred, source);
 }
 
@@ -741,6 +809,17 @@ void CFrameweaverDlg::done(int result) {
   }
   Shutdown();
   QDialog::done(result);
+}
+
+void CFrameweaverDlg::ShowProgress(int done, int total) {
+  launcher_.Show(done, total);
+  if (total < 0) {
+    progress_->hide();
+    return;
+  }
+  progress_->setRange(0, std::max(0, total));  // 0 to 0: a bar that shows work going on
+  progress_->setValue(std::clamp(done, 0, std::max(0, total)));
+  progress_->show();
 }
 
 void CFrameweaverDlg::Shutdown() {

@@ -6,9 +6,11 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,12 +28,15 @@
 #include "frameweaver/server/ServiceClient.h"
 #include "frameweaver/ui/PictureBox.h"
 #include "frameweaver/ui/PreviewPosition.h"
+#include "platform/qt/LauncherProgress.h"
+#include "platform/qt/QtUi.h"
 #include "platform/ui/ShownOnceUi.h"
 
 class CSkinStatic;
 class PreviewBuilder;
 class QComboBox;
 class QLineEdit;
+class QProgressBar;
 class QListWidget;
 class QTimer;
 class SwfPlayer;
@@ -40,7 +45,8 @@ class SwfPlayerWidget;
 class CFrameweaverDlg final : public QDialog,
                               public SceneListHost,
                               public OutputJobOwner,
-                              public ServerStepWindow {
+                              public ServerStepWindow,
+                              public platform::ProgressView {
  public:
   // Sets itself up in the order of the program's start: the output settings before the
   // window shows on a first start, the wizard posted when there was no setup.ini.
@@ -53,6 +59,10 @@ class CFrameweaverDlg final : public QDialog,
   void OpenDroppedFile(std::string path);
   // Dropped files: one is opened, several are refused.
   void DropFiles(const std::vector<std::string>& paths);
+  // Files given on the command line or handed over by a second start, as the file system
+  // spells them: the window comes to the front and opens them as a drop once no other dialog
+  // of the program is open. None only brings the window to the front.
+  void OpenFilesFromOutside(const QStringList& files);
 
   const ProjectData& Project() const { return *project_; }
   SceneListEditor& Editor() { return *editor_; }
@@ -71,6 +81,9 @@ class CFrameweaverDlg final : public QDialog,
   // settings.
   void done(int result) override;
 
+  // The output's progress under the preview and on the program's entry in the desktop's dock.
+  void ShowProgress(int done, int total) override;
+
  protected:
   void customEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -82,6 +95,7 @@ class CFrameweaverDlg final : public QDialog,
   void CreateButtons();
   void FillCombos();
   void ConnectFields();
+  void CreateShortcuts();
   void PlaceControls();
   void Shutdown();
 
@@ -127,6 +141,7 @@ class CFrameweaverDlg final : public QDialog,
   void OpenWizard();
   void TogglePlay();
   void OpenHelp();
+  void OpenWaitingFiles();
 
   std::string programFolder_;
   std::unique_ptr<ProjectData> project_;
@@ -154,6 +169,8 @@ class CFrameweaverDlg final : public QDialog,
   uint64_t shownPreview_ = 0;
   QTimer* previewDelay_ = nullptr;
 
+  std::deque<std::vector<std::string>> outsideFiles_;  // one drop each, oldest first
+
   std::map<int32_t, QWidget*> controls_;  // by resource id
   QListWidget* list_ = nullptr;
   std::map<int32_t, QLineEdit*> edits_;
@@ -161,6 +178,8 @@ class CFrameweaverDlg final : public QDialog,
   QComboBox* basePoint_ = nullptr;
   QComboBox* fit_ = nullptr;
   PreviewPosition* previewPosition_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  platform::LauncherProgress launcher_{QStringLiteral("frameweaver.desktop")};
   SwfPlayerWidget* player_ = nullptr;
   CSkinStatic* background_ = nullptr;
   CSkinStatic* pictureHost_ = nullptr;

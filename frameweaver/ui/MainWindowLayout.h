@@ -57,6 +57,8 @@ inline constexpr SkinRect PICTURE_AREA{20, 446, 260, 626};  // left, top, right,
 
 // The hidden frame of the movie preview.
 inline constexpr ControlPlace PREVIEW_FRAME{1064, 565, 5, 432, 325};
+// The output's progress, in the free room under the sound field; shown only while it runs.
+inline constexpr ControlPlace PROGRESS_BAR{0, 668, 610, 210, 18};
 
 // The fields, combos and labels; the first rows are the moves of the window's set-up. The
 // background picture carries the picture group's heading; the other headings are labels. The

@@ -6,7 +6,7 @@
 #include <QThread>
 
 #include "common/PathUtil.h"
-#include "common/TonesmithInstance.h"
+#include "common/ProgramInstance.h"
 #include "platform/ui/Ui.h"
 
 namespace {

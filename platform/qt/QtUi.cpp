@@ -164,6 +164,21 @@ void QtUi::Beep(int, int) {
   OnGuiThread([] { QApplication::beep(); });
 }
 
+void QtUi::SetProgress(int done, int total) {
+  // Queued, never waited for: a job that reports its end must not wait for a window that may
+  // itself be waiting for the job to end.
+  QPointer<QWidget> owner = owner_;
+  auto show = [owner, done, total] {
+    if (auto* view = dynamic_cast<ProgressView*>(owner.data())) view->ShowProgress(done, total);
+  };
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() == app->thread()) {
+    show();
+  } else {
+    QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
+  }
+}
+
 void QtUi::SetTitle(const std::string& title) {
   OnGuiThread([&] {
     if (owner_) owner_->setWindowTitle(ToQString(title));

@@ -9,6 +9,14 @@
 
 namespace platform {
 
+// A window that shows the progress of long work (a progress bar, the desktop's task list);
+// an owner that is one gets the Ui's progress on the GUI thread.
+class ProgressView {
+ public:
+  virtual ~ProgressView() = default;
+  virtual void ShowProgress(int done, int total) = 0;
+};
+
 class QtUi final : public Ui {
  public:
   // The owner parents the dialogs and carries the title; it may be set later.
@@ -25,6 +33,7 @@ class QtUi final : public Ui {
   std::optional<uint32_t> ChooseColour(uint32_t initial) override;
   void Beep(int frequencyHz, int durationMs) override;
   void SetTitle(const std::string& title) override;
+  void SetProgress(int done, int total) override;
 
  private:
   std::optional<FileDialogResult> RunFileDialog(const FileDialogRequest& request, bool save);

@@ -25,6 +25,7 @@ class ForwardingUi : public Ui {
   std::optional<uint32_t> ChooseColour(uint32_t initial) override { return inner_.ChooseColour(initial); }
   void Beep(int frequencyHz, int durationMs) override { inner_.Beep(frequencyHz, durationMs); }
   void SetTitle(const std::string& title) override { inner_.SetTitle(title); }
+  void SetProgress(int done, int total) override { inner_.SetProgress(done, total); }
 
  private:
   Ui& inner_;

@@ -73,6 +73,11 @@ std::string RecordingUi::LastTitle() const {
   return titles.empty() ? std::string() : titles.back();
 }
 
+void RecordingUi::SetProgress(int done, int total) {
+  std::lock_guard lock(mutex_);
+  progress.emplace_back(done, total);
+}
+
 void RecordingUi::SetTitle(const std::string& title) {
   std::lock_guard lock(mutex_);
   titles.push_back(title);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Ui.h"
@@ -32,6 +33,7 @@ class RecordingUi final : public Ui {
   std::vector<FileDialogRequest> fileDialogs;
   std::vector<std::string> folderTitles;
   std::vector<uint32_t> colourStarts;  // the colour each colour dialog started at
+  std::vector<std::pair<int, int>> progress;  // done, total
 
   // What the user will answer, first in first out.
   std::deque<bool> questionAnswers;
@@ -56,6 +58,7 @@ class RecordingUi final : public Ui {
   std::optional<uint32_t> ChooseColour(uint32_t initial) override;
   void Beep(int frequencyHz, int durationMs) override;
   void SetTitle(const std::string& title) override;
+  void SetProgress(int done, int total) override;
 
  private:
   std::optional<FileDialogResult> NextFileAnswer(const FileDialogRequest& request);

@@ -50,6 +50,12 @@ class Ui {
   virtual void Beep(int frequencyHz, int durationMs) = 0;
   // The window title, which also carries the progress of long work.
   virtual void SetTitle(const std::string& title) = 0;
+  // How far long work has come, for a progress bar beside the title: done of total steps;
+  // a total of 0 while the end cannot be told, a negative one once the work is over.
+  virtual void SetProgress(int done, int total) {
+    (void)done;
+    (void)total;
+  }
 };
 
 // The process-wide service. Until one is installed, a console implementation that answers

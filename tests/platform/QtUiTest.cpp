@@ -4,19 +4,35 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDBusConnection>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
 #include <QtTest>
 #include <QTemporaryDir>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/qt/JapaneseFonts.h"
+#include "platform/qt/LauncherProgress.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtUi.h"
+
+// What a dock hears on the session bus.
+class LauncherListener : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<std::pair<QString, QVariantMap>> heard;
+
+ public slots:
+  void Update(const QString& application, const QVariantMap& properties) { heard.append({application, properties}); }
+};
 
 class QtUiTest : public QObject {
   Q_OBJECT
@@ -112,6 +128,58 @@ class QtUiTest : public QObject {
       QCOMPARE(QString::fromStdString(chosen->path), folder.filePath(QString::fromLatin1(c.savedName)));
       QCOMPARE(chosen->filterIndex, c.kind);
     }
+  }
+
+  // A job reports its progress, then its end, while the window may be waiting for it to end:
+  // the progress reaches the window later, the job never waits.
+  void workerProgressReachesTheOwnerWithoutWaitingForIt() {
+    struct Window final : QWidget, platform::ProgressView {
+      void ShowProgress(int done, int total) override { shown.emplace_back(done, total); }
+      std::vector<std::pair<int, int>> shown;
+    } window;
+    platform::QtUi ui(&window);
+    std::thread job([&] {
+      ui.SetProgress(1, 2);
+      ui.SetProgress(0, -1);
+    });
+    job.join();  // the window's thread takes no events meanwhile
+    QTRY_COMPARE_WITH_TIMEOUT(window.shown.size(), size_t{2}, 10000);
+    QVERIFY((window.shown == std::vector<std::pair<int, int>>{{1, 2}, {0, -1}}));
+  }
+
+  // The program's entry in the dock shows the progress: a session bus of the test's own
+  // carries the launcher-entry signal to a listener as it would to a dock.
+  void progressReachesTheDockOverTheSessionBus() {
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                             QStringLiteral("--print-address=1")});
+    QVERIFY(bus.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(bus.canReadLine(), 10000);
+    QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    {
+      QDBusConnection listening = QDBusConnection::connectToBus(address, QStringLiteral("listening"));
+      QDBusConnection sending = QDBusConnection::connectToBus(address, QStringLiteral("sending"));
+      QVERIFY(listening.isConnected() && sending.isConnected());
+      LauncherListener dock;
+      QVERIFY(listening.connect(QString(), QStringLiteral("/"), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                                QStringLiteral("Update"), &dock, SLOT(Update(QString, QVariantMap))));
+      platform::LauncherProgress progress(QStringLiteral("frameweaver.desktop"), sending);
+      progress.Show(1, 4);
+      progress.Show(0, 0);
+      progress.Show(0, -1);
+      QTRY_COMPARE_WITH_TIMEOUT(dock.heard.size(), 3, 10000);
+      for (const auto& [application, properties] : dock.heard) {
+        QCOMPARE(application, QStringLiteral("application://frameweaver.desktop"));
+      }
+      QCOMPARE(dock.heard[0].second.value(QStringLiteral("progress")).toDouble(), 0.25);
+      QCOMPARE(dock.heard[0].second.value(QStringLiteral("progress-visible")).toBool(), true);
+      QCOMPARE(dock.heard[1].second.value(QStringLiteral("progress")).toDouble(), 0.25);  // no end known: it stands
+      QCOMPARE(dock.heard[2].second.value(QStringLiteral("progress-visible")).toBool(), false);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("listening"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("sending"));
+    bus.terminate();
+    bus.waitForFinished(5000);
   }
 
   void workerThreadMessageIsShownOnTheGuiThread() {

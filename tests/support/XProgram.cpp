@@ -147,9 +147,15 @@ QImage XProgram::Screenshot(const XWindow& window, const char* name) {
   return shot;
 }
 
+bool IsFileDialog(const XWindow& window) {
+  // The programs show Qt's dialogs in Japanese; a Qt without the translations, in English.
+  static const QStringList TITLES{QStringLiteral("開く"), QStringLiteral("名前を付けて保存"), QStringLiteral("Open"),
+                                  QStringLiteral("Save As")};
+  return TITLES.contains(window.name);
+}
+
 void XProgram::AnswerFileDialog(const char* screenshot, const std::string& path, int typeRow) {
-  XWindow dialog =
-      WaitForWindow([](const XWindow& w) { return w.name == "Open" || w.name == "Save As"; }, "file dialog");
+  XWindow dialog = WaitForWindow(IsFileDialog, "file dialog");
   Activate(dialog);
   if (typeRow > 0) {
     // From the name field the type list is the next stop of Tab.

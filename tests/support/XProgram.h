@@ -22,6 +22,9 @@ struct XWindow {
   QString name;
 };
 
+// Qt's open and save dialogs.
+bool IsFileDialog(const XWindow& window);
+
 class XProgram {
  public:
   // Screenshots are saved as screenshotFolder/<name>.png.
@@ -62,7 +65,7 @@ class XProgram {
   // The window as X shows it, kept as an artefact.
   QImage Screenshot(const XWindow& window, const char* name);
 
-  // A file dialog ("Open" or "Save As"): optionally a later row of its type list, then the
+  // A file dialog (IsFileDialog): optionally a later row of its type list, then the
   // path typed into its name field and Enter.
   void AnswerFileDialog(const char* screenshot, const std::string& path, int typeRow = 0);
   // A message box of the given caption: kept, then answered with the key (Return is its

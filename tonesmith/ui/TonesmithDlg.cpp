@@ -5,10 +5,12 @@
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 
@@ -17,9 +19,12 @@
 #include "common/FixedText.h"
 #include "common/PathUtil.h"
 #include "common/skin/SkinButtonBar.h"
+#include "common/skin/TabOrder.h"
+#include "platform/qt/HelpViewer.h"
 #include "platform/qt/QtText.h"
 #include "platform/ui/Ui.h"
 #include "tonesmith/SoundFiles.h"
+#include "tonesmith/SoundInfo.h"
 #include "tonesmith/TonesmithMessages.h"
 #include "tonesmith/ui/AreaDlg.h"
 #include "tonesmith/ui/EffectDlg.h"
@@ -58,6 +63,13 @@ const std::array<ButtonPlace, 13> BUTTONS = {{
 
 // Where a load or save that needs the MP3 tool tells the user to set it.
 constexpr const char* MP3_TOOL_HINT = "MP3リンクプログラムを環境設定で指定してください。";
+
+// Where the help pages lie in the program folder, and Tonesmith's own.
+constexpr const char* HELP_FOLDER = "help";
+constexpr const char* HELP_PAGE = "tonesmith.htm";
+
+// The line about the loaded sound, between the result's box and the buttons.
+const QRect SOUND_INFO_RECT(20, 296, 535, 20);
 
 constexpr SkinRect SOURCE_VIEW_RECT{30, 30, 430, 130};
 constexpr SkinRect RESULT_VIEW_RECT{30, 180, 430, 280};
@@ -126,6 +138,41 @@ void CTonesmithDlg::CreateControls() {
   }
   views.ShowAll();
   table.ShowAll();
+
+  soundInfo_ = new QLabel(this);
+  soundInfo_->setObjectName(QStringLiteral("soundInfo"));
+  soundInfo_->setGeometry(SOUND_INFO_RECT);
+  CreateShortcuts();
+}
+
+void CTonesmithDlg::CreateShortcuts() {
+  struct Key {
+    QKeySequence keys;
+    int32_t button;
+  };
+  const Key keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_O), OPEN_BUTTON}, {QKeySequence(Qt::CTRL | Qt::Key_S), SAVE_BUTTON},
+      {QKeySequence(Qt::Key_Space), PLAY_RESULT_BUTTON}, {QKeySequence(Qt::Key_F1), HELP_BUTTON},
+      {QKeySequence(Qt::CTRL | Qt::Key_Q), EXIT_BUTTON},
+  };
+  for (const Key& key : keys) {
+    auto* shortcut = new QShortcut(key.keys, this);
+    connect(shortcut, &QShortcut::activated, this, [this, button = key.button] { ButtonPressed(button); });
+  }
+  OrderTabsByLayout(*this);
+}
+
+void CTonesmithDlg::ShowSoundInfo() {
+  if (!source_) {
+    soundInfo_->clear();
+    return;
+  }
+  soundInfo_->setText(platform::ToQString(SoundInfoLine(sourceName_, source_->Frames(), source_->Format().sample_rate,
+                                                        setup_.effects.range_start, setup_.effects.range_end)));
+}
+
+void CTonesmithDlg::OpenHelp() {
+  platform::OpenHelpPage(JoinPath(JoinPath(workFolder_, HELP_FOLDER), HELP_PAGE), this);
 }
 
 std::string CTonesmithDlg::Mp3ProgramPath() const { return FixedText(setup_.mp3_program_path); }
@@ -158,7 +205,7 @@ void CTonesmithDlg::ButtonPressed(int32_t index) {
       TakeSettings(settings);
       break;
     }
-    case HELP_BUTTON: break;  // no help is offered
+    case HELP_BUTTON: OpenHelp(); break;
     case SETTINGS_BUTTON: OpenSettings(); break;
     case EFFECTS_BUTTON: {
       CEffectDlg dialog(this, setup_.effects);
@@ -178,6 +225,7 @@ void CTonesmithDlg::LoadFile(const std::string& path) {
   if (!sound) return;  // the sound on screen stays as it was
   setup_.effects = DefaultEffectSettings();
   source_ = std::make_shared<const CWaveSound>(std::move(*sound));
+  sourceName_ = FileNameOf(path);
   CWavePicture& views = CWavePicture::Instance();
   views.SetSound(SOURCE_VIEW, source_->Samples(), source_->Frames(), source_->Format().channels,
                  source_->Format().bits_per_sample);
@@ -248,6 +296,7 @@ void CTonesmithDlg::TakeSettings(const EffectSettings& settings) {
 }
 
 void CTonesmithDlg::RunEffects() {
+  ShowSoundInfo();
   if (source_) effects_->Request(source_, setup_.effects);
 }
 

@@ -26,6 +26,7 @@
 #include "tonesmith/TonesmithSetup.h"
 
 class CAreaDlg;
+class QLabel;
 class QEventLoop;
 
 struct TonesmithWindowOptions {
@@ -78,6 +79,11 @@ class CTonesmithDlg : public QDialog {
 
  private:
   void CreateControls();
+  // The keys a desktop user expects, each doing what its button does.
+  void CreateShortcuts();
+  // The line that names the loaded file, its length and the range.
+  void ShowSoundInfo();
+  void OpenHelp();
   void ButtonPressed(int32_t index);
   // The MP3 tool, the work-file folder and the hint for loading and saving.
   SoundFileContext FileContext() const;
@@ -110,6 +116,8 @@ class CTonesmithDlg : public QDialog {
   TonesmithSetup setup_{};
   std::unique_ptr<CSettingsFile> settingsFile_;
   std::shared_ptr<const CWaveSound> source_;  // shared with a chain run still reading it
+  std::string sourceName_;                    // the loaded file's name, without its folder
+  QLabel* soundInfo_ = nullptr;
   std::optional<CWaveSound> result_;
   std::unique_ptr<EffectChainWorker> effects_;
   QEventLoop* resultWait_ = nullptr;

@@ -30,6 +30,7 @@ inline constexpr QPoint QUIT = Middle(914, 650, 100, 30);
 inline constexpr QPoint OUTPUT = Middle(409, 650, 100, 30);
 inline constexpr QPoint NEW_PROJECT = Middle(5, 650, 100, 30);
 inline constexpr QPoint OPEN_PROJECT = Middle(207, 650, 100, 30);
+inline constexpr QPoint SAVE_PROJECT = Middle(106, 650, 100, 30);
 inline constexpr QPoint MATERIAL_LIBRARY = Middle(308, 650, 100, 30);
 inline constexpr QPoint ENVIRONMENT = Middle(712, 650, 100, 30);
 inline constexpr QPoint UPLOAD = Middle(510, 650, 100, 30);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QTextBrowser>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QLocalSocket>
@@ -24,15 +25,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 
 #include "common/FileUtil.h"
 #include "common/FixedText.h"
-#include "common/TonesmithInstance.h"
+#include "common/ProgramInstance.h"
 #include "common/skin/SkinStatic.h"
 #include "frameweaver/project/ProjectFiles.h"
 #include "frameweaver/project/SceneData.h"
 #include "frameweaver/project/ShowSaveState.h"
-#include "frameweaver/ui/HelpPage.h"
 #include "frameweaver/ui/FrameweaverDlg.h"
 #include "frameweaver/ui/MainWindowLayout.h"
 #include "frameweaver/ui/OutputSettingsDialog.h"
@@ -40,6 +41,7 @@
 #include "frameweaver/ui/WizardDialog.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/http/Http.h"
+#include "platform/qt/HelpViewer.h"
 #include "platform/qt/QtText.h"
 #include "platform/ui/ForwardingUi.h"
 #include "platform/ui/RecordingUi.h"
@@ -380,30 +382,29 @@ TEST_F(MainWindowTest, WizardTellsAPicturesProblemOnce) {
   EXPECT_EQ(problems, 1u);
 }
 
-TEST_F(MainWindowTest, HelpThatCannotBeOpenedNamesItsFile) {
+// Help opens in the program's own window when the desktop has no browser for it; a page that
+// is not there is named.
+TEST_F(MainWindowTest, HelpWithoutABrowserOpensInTheProgramsOwnWindow) {
   Open();
   std::string page = folder_.File("help/index.htm");
-  auto helpMessages = [&] {
-    size_t count = 0;
-    for (const std::string& text : ui_.MessageTexts()) count += text == HELP_NOT_OPENED_MESSAGE + page;
-    return count;
-  };
   Click(CMD_HELP);  // no help folder
-  EXPECT_EQ(helpMessages(), 1u);
+  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{platform::HELP_NOT_FOUND_MESSAGE + page});
 
+  folder_.WriteText("help/index.htm", "<html><head><title>Help</title></head><body>How to make a show</body></html>");
   // A desktop whose opener finds no browser for the page.
-  folder_.WriteText("help/index.htm", "<html></html>");
   folder_.WriteText("bin/xdg-open", "#!/bin/sh\nexit 3\n");
   RunCommand("chmod +x " + ShellQuote(testing_support::NativeOf(folder_.File("bin/xdg-open"))));
   QByteArray path = qgetenv("PATH");
   qputenv("PATH", QByteArray::fromStdString(testing_support::NativeOf(folder_.File("bin"))));
   Click(CMD_HELP);
   qputenv("PATH", path);
-  EXPECT_TRUE(WaitFor([&] { return helpMessages() == 2; }, 10000));
+  QTextBrowser* viewer = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (viewer = window_->findChild<QTextBrowser*>()) != nullptr && viewer->isVisible(); }, 10000));
+  EXPECT_TRUE(viewer->toPlainText().contains(QStringLiteral("How to make a show")));
+  EXPECT_TRUE(viewer->isWindow());
+  EXPECT_EQ(ui_.messages.size(), 1u);
 }
 
-// Three-digit positions in the caption fields and the longest effect with the longest time in
-// the list are shown whole, not cut at the control's edge.
 TEST_F(MainWindowTest, FieldsAndListLinesShowTheirValuesWhole) {
   ProjectData show;
   show.scene_count = 1;
@@ -435,6 +436,71 @@ TEST_F(MainWindowTest, FieldsAndListLinesShowTheirValuesWhole) {
   EXPECT_NE(List()->item(0)->text().indexOf(platform::ToQString("(左から右へ覆いかぶさる 30000ﾐﾘ秒)")), -1);
 }
 
+// The keys do what their buttons do, with the buttons' guards: Delete takes a scene from the
+// list (in a field it deletes text), Ctrl+Z undoes it, Ctrl+N is refused while a job runs and
+// Ctrl+Enter then asks the job to stop, as the output button does.
+TEST_F(MainWindowTest, KeysDoWhatTheirButtonsDo) {
+  Open();
+  AddScenes(2);
+  // Keys reach the window's shortcuts only while it is the active window.
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  List()->setCurrentRow(0);
+  QTest::keyClick(Field(1013), Qt::Key_Delete);
+  EXPECT_EQ(window_->Project().scene_count, 2);
+  List()->setFocus();
+  QTest::keyClick(List(), Qt::Key_Delete);
+  EXPECT_EQ(window_->Project().scene_count, 1);
+  QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(window_->Project().scene_count, 2);
+
+  ui_.fileAnswers.push_back(platform::FileDialogResult{folder_.File("movie.avi"), 2});
+  gate_.Hold();
+  QTest::keyClick(List(), Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([&] { return window_->Busy(); }, 5000));
+  QTest::keyClick(List(), Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(ui_.MessageTexts().back(), "変換中です。");
+  QTest::keyClick(List(), Qt::Key_Return, Qt::ControlModifier);
+  gate_.Release();
+  EXPECT_TRUE(WaitFor([&] { return Has(ui_.MessageTexts(), "出力を中断しました。"); }, 60000));
+}
+
+// Tab goes through the controls as they lie, every skin button among them, and Space on a
+// skin button runs its command.
+TEST_F(MainWindowTest, TabReachesEverySkinButtonInReadingOrderAndSpacePressesIt) {
+  Open();
+  List()->setFocus();
+  std::vector<QWidget*> reached;
+  for (QWidget* at = List(); reached.size() < 100;) {
+    at = at->nextInFocusChain();
+    while (!(at->focusPolicy() & Qt::TabFocus) || !at->isVisible()) at = at->nextInFocusChain();
+    if (at == List()) break;
+    reached.push_back(at);
+  }
+  std::vector<int32_t> buttons;
+  QPoint last(-1, -1);
+  for (QWidget* widget : reached) {
+    auto* host = dynamic_cast<CSkinStatic*>(widget);
+    if (host == nullptr) continue;
+    buttons.push_back(host->UserValue());
+    QPoint at = host->pos();
+    EXPECT_TRUE(at.y() > last.y() || at.x() > last.x()) << host->UserValue();  // down a line, or on along it
+    last = at;
+  }
+  std::sort(buttons.begin(), buttons.end());
+  std::vector<int32_t> all(MAIN_BUTTONS.size());
+  std::iota(all.begin(), all.end(), 0);
+  EXPECT_EQ(buttons, all);
+
+  auto* addScene = window_->findChild<CSkinStatic*>(QStringLiteral("c1009"));
+  ASSERT_NE(addScene, nullptr);
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  addScene->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(addScene, Qt::Key_Space);
+  ASSERT_TRUE(WaitFor([&] { return window_->Project().scene_count == 1; }, 5000));
+}
+
 TEST_F(MainWindowTest, AviOutputIsReadByFfprobeAndEditsDuringTheJobAreRefused) {
   Open();
   AddScenes(2);
@@ -455,6 +521,12 @@ TEST_F(MainWindowTest, AviOutputIsReadByFfprobeAndEditsDuringTheJobAreRefused) {
   EXPECT_EQ(probe.exitCode, 0) << probe.output;
   EXPECT_EQ(probe.output.substr(0, 8), "800,600,");
   EXPECT_EQ(ui_.titles.back(), "Frameweaver 800 X 600");
+  // The progress: work begun, the two scenes rendered in turn, the end.
+  std::vector<std::pair<int, int>> progress = ui_.progress;
+  ASSERT_GE(progress.size(), 4u);
+  EXPECT_EQ(progress.front(), std::make_pair(0, 0));
+  EXPECT_NE(std::find(progress.begin(), progress.end(), std::make_pair(1, 2)), progress.end());
+  EXPECT_EQ(progress.back(), std::make_pair(0, -1));
 }
 
 TEST_F(MainWindowTest, OutputPressedAgainDuringTheJobCancelsIt) {

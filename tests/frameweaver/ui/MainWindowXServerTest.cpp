@@ -147,7 +147,7 @@ TEST_F(MainWindowXTest, NothingIsLostWithoutBeingAsked) {
   XWindow main = WaitForMain("nothing-lost-start");
 
   program_.Click(main, CHOOSE_PICTURE);
-  XWindow dialog = program_.WaitForWindow([](const XWindow& w) { return w.name == "Open"; }, "picture dialog");
+  XWindow dialog = program_.WaitForWindow(testing_support::IsFileDialog, "picture dialog");
   program_.Keys(dialog, {QStringLiteral("Escape")});
   ASSERT_TRUE(program_.WaitUntilGone(dialog));
 

@@ -7,11 +7,14 @@
 #include <QFile>
 #include <QTimer>
 
-#include "tonesmith/ui/InstanceServer.h"
+#include "common/ProgramInstance.h"
+#include "platform/qt/InstanceServer.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  TonesmithInstanceServer instance([] { QCoreApplication::quit(); });
+  platform::InstanceServer instance(TonesmithInstanceName(), [](const QByteArray& line) {
+    if (line == TONESMITH_QUIT_REQUEST) QCoreApplication::quit();
+  });
   if (!instance.Listening()) return 1;
   QFile mark(QStringLiteral("tonesmith-%1.running").arg(QCoreApplication::applicationPid()));
   if (!mark.open(QIODevice::WriteOnly)) return 1;

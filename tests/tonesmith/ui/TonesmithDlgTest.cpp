@@ -1,6 +1,7 @@
 // Tonesmith's main window driven by mouse at its skin buttons: start-up and shut-down with
 // "setup.ini", loading, the setting dialogs, saving through the MP3 tool and dropped files.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSlider>
@@ -16,6 +17,8 @@
 
 #include "common/FileUtil.h"
 #include "common/skin/SkinButtonBar.h"
+#include "platform/qt/HelpViewer.h"
+#include "platform/qt/QtText.h"
 #include "tests/common/WaveFixtures.h"
 #include "tests/support/RunCommand.h"
 #include "tests/tonesmith/ui/TonesmithWindowFixture.h"
@@ -453,10 +456,10 @@ TEST_F(TonesmithDlgTest, TwoDroppedFilesAreRefusedAndOneIsLoaded) {
   EXPECT_NE(window_->Source(), nullptr);
 }
 
-TEST_F(TonesmithDlgTest, HelpDoesNothingAndTheLibraryLoadsItsChosenSound) {
+TEST_F(TonesmithDlgTest, HelpOpensTonesmithsPageAndTheLibraryLoadsItsChosenSoundNamedUnderTheViews) {
   OpenWindow();
-  ClickButton(CTonesmithDlg::HELP_BUTTON);
-  EXPECT_TRUE(ui_.MessageTexts().empty());
+  ClickButton(CTonesmithDlg::HELP_BUTTON);  // the work folder holds no help pages
+  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{platform::HELP_NOT_FOUND_MESSAGE + work_.File("help/tonesmith.htm")});
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
   ASSERT_EQ(::mkdir(NativeOf(work_.File("Library")).c_str(), 0755), 0);
@@ -471,6 +474,36 @@ TEST_F(TonesmithDlgTest, HelpDoesNothingAndTheLibraryLoadsItsChosenSound) {
   ClickButton(CTonesmithDlg::LIBRARY_BUTTON);
   ASSERT_NE(window_->Source(), nullptr);
   EXPECT_EQ(window_->Source()->Frames(), 4410u);
+  auto* info = window_->findChild<QLabel*>(QStringLiteral("soundInfo"));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->text(), platform::ToQString("chime.wav　長さ 0.10秒　範囲 0.00～0.10秒"));
+}
+
+// The keys do what their buttons do: Space plays the result and stops it (but presses a skin
+// button that has the focus), Ctrl+S saves, F1 asks for help.
+TEST_F(TonesmithDlgTest, KeysDoWhatTheirButtonsDo) {
+  OpenWindow();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  window_->LoadFile(WriteSound("tone.wav", wave_fixtures::Tones({440}, 44100, 44100)));
+  WaitForResult();
+  QTest::keyClick(window_.get(), Qt::Key_Space);
+  EXPECT_TRUE(window_->IsPlaying());
+  QTest::keyClick(window_.get(), Qt::Key_Space);
+  EXPECT_FALSE(window_->IsPlaying());
+
+  ui_.fileAnswers.push_back(std::nullopt);
+  QTest::keyClick(window_.get(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ui_.fileDialogs.size(), 1u);
+  QTest::keyClick(window_.get(), Qt::Key_F1);
+  EXPECT_EQ(ui_.MessageTexts().size(), 1u);
+
+  QWidget* playSource = window_->childAt(BUTTON_MIDDLES[CTonesmithDlg::PLAY_SOURCE_BUTTON]);
+  ASSERT_NE(playSource, nullptr);
+  playSource->setFocus();
+  QTest::keyClick(playSource, Qt::Key_Space);
+  EXPECT_TRUE(window_->IsPlaying());
+  EXPECT_EQ(ui_.fileDialogs.size(), 1u);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "common/TonesmithInstance.h"
+#include "common/ProgramInstance.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TempFolder.h"
 

@@ -14,7 +14,7 @@
 
 #include <filesystem>
 
-#include "common/TonesmithInstance.h"
+#include "common/ProgramInstance.h"
 #include "tests/common/WaveFixtures.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/WindowManager.h"
@@ -127,13 +127,13 @@ class TonesmithProgramXTest : public TonesmithWindowFixture {
 
   // Starts the program with this MP3 tool in its settings, its socket in the test's folder
   // (apart from the user's own Tonesmith), and waits for its window.
-  void Start(const std::string& tool) {
+  void Start(const std::string& tool, const QStringList& arguments = {}) {
     std::vector<uint8_t> setup(260, 0);
     std::copy(tool.begin(), tool.end(), setup.begin() + 64);
     work_.Write("setup.ini", setup);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(NativeOf(work_.Path())));
-    program_.Start(TONESMITH_PROGRAM, {}, work_.Path(), environment);
+    program_.Start(TONESMITH_PROGRAM, arguments, work_.Path(), environment);
     main_ = program_.WaitForWindow(QStringLiteral("Tonesmith"));
   }
 
@@ -211,6 +211,17 @@ TEST_F(TonesmithProgramXTest, WithAnMp3ToolSetANameTypedWithWavIsSavedAsWav) {
   EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
   EXPECT_EQ(Probe(work_.File("x.wav")), "codec_name=pcm_s16le\n");
   EXPECT_EQ(Probe(work_.File("y.mp3")), "codec_name=mp3\n");
+}
+
+// A sound named on the command line (as the desktop's "open with" passes it) is loaded as if
+// it had been opened: the views show what the open dialog then shows for the same file.
+TEST_F(TonesmithProgramXTest, ASoundNamedOnTheCommandLineIsLoaded) {
+  Start("", {QString::fromStdString(NativeOf(work_.File("tone.wav")))});
+  const QImage started = Views("command-line-sound");
+  Load("tone.wav", "open-same-sound");
+  EXPECT_EQ(started, Views("same-sound-opened"));
+  program_.Click(main_, BUTTON_MIDDLES[CTonesmithDlg::EXIT_BUTTON]);
+  EXPECT_TRUE(program_.WaitForExit());
 }
 
 // Frameweaver restarting Tonesmith while its pitch dialog is open: the dialog and the program
