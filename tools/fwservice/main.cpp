@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "platform/ui/ConsoleUi.h"
@@ -78,8 +79,11 @@ int main(int argc, char** argv) {
 
   FwService service(options);
   if (!service.Bind()) return 1;
-  std::printf("fwservice %s delete http://%s:%d data %s\n", service.PublicUrl().c_str(), options.host.c_str(),
-              service.DeletePort(), options.dataFolder.c_str());
+  // The ports in use, and the base of the addresses given out when it is another.
+  std::string listening = "http://" + options.host + ":" + std::to_string(service.Port());
+  std::string publicBase = service.PublicUrl() == listening ? "" : " public " + service.PublicUrl();
+  std::printf("fwservice %s delete http://%s:%d data %s%s\n", listening.c_str(), options.host.c_str(),
+              service.DeletePort(), options.dataFolder.c_str(), publicBase.c_str());
   std::fflush(stdout);
   RunUntilStopped(line->exitAfter, [&] { service.Run(); }, [&] { service.Stop(); });
   return 0;
