@@ -26,6 +26,7 @@ class RedisProcess {
 
   // "unix:PATH", as fwservice's --redis takes it.
   std::string Url() const { return "unix:" + SocketPath(); }
+  std::string SocketPath() const { return folder_.Path() + "/redis.sock"; }
   bool Ready() const { return ready_; }
 
   // Killed outright, as a machine that went away: what it answered is in its file.
@@ -44,8 +45,6 @@ class RedisProcess {
   }
 
  private:
-  std::string SocketPath() const { return folder_.Path() + "/redis.sock"; }
-
   bool Answers() const {
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};

@@ -29,6 +29,10 @@ class WorkerProcess {
 
   // Its first line is "fwservice worker ID redis URL data DIR".
   bool Ready() const { return process_.FirstLine().starts_with("fwservice worker "); }
+  std::string Id() const {
+    std::string line = process_.FirstLine();
+    return Ready() ? line.substr(17, line.find(' ', 17) - 17) : "";
+  }
   pid_t Pid() const { return process_.Pid(); }
   void Stop() { process_.Stop(); }
   void Kill() { process_.Kill(); }
