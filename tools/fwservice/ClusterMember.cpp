@@ -7,6 +7,15 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Sweeping is no hurry: a member silent this many times claimAfter is taken for gone. A
+// member only stalled meanwhile has had its jobs claimed by others, and wakes to find the
+// files of its own runs where it left them.
+constexpr int GONE_AFTER_CLAIMS = 5;
+
+}  // namespace
+
 ClusterMember::ClusterMember(RedisClient& redis, JobQueue& jobs, MemberRole role, fs::path data,
                              std::chrono::seconds claimAfter)
     : redis_(redis),
@@ -58,11 +67,14 @@ void ClusterMember::Upkeep() {
     auto now = Clock::now();
     if (!presence_.Beat(role_, id_)) {
       seenSince = Clock::time_point::max();
-    } else if (seenSince == Clock::time_point::max()) {
-      seenSince = now;
+    } else {
+      if (seenSince == Clock::time_point::max()) seenSince = now;
+      // Silent too long (stopped, cut off from Redis), the member had its folder swept.
+      std::error_code ignored;
+      fs::create_directories(workFolder_, ignored);
     }
     if (seenSince != Clock::time_point::max() && now - seenSince >= claimAfter_ && now - lastSweep >= claimAfter_) {
-      SweepCluster(jobs_, presence_, data_, claimAfter_, id_);
+      SweepCluster(jobs_, presence_, data_, GONE_AFTER_CLAIMS * claimAfter_, id_);
       lastSweep = now;
     }
     lock.lock();

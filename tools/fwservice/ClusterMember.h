@@ -1,9 +1,10 @@
 #pragma once
 // A front end or worker as a member of a cluster: its id, its own work folder in the shared
-// data folder, and a thread that notes it as seen four times per claimAfter and sweeps up
-// after the members gone (ClusterSweep) once per claimAfter. It sweeps only after it has
+// data folder, and a thread that notes it as seen four times per claimAfter and, once per
+// claimAfter, sweeps up after the members gone (ClusterSweep; silent for five claimAfter). It sweeps only after it has
 // itself been seen for a whole claimAfter without a break: after Redis was away, the others
-// get that long to be seen again before anyone counts them as gone.
+// get that long to be seen again before anyone counts them as gone. A member that was silent
+// too long itself finds its work folder swept; it makes it again.
 
 #include <chrono>
 #include <condition_variable>

@@ -75,8 +75,8 @@ class Worker {
  private:
   void Run(const JobQueue::Taken& taken);
   // Finishes the job with the state; a result this run laid goes again when the job had
-  // finished otherwise.
-  void Finish(const JobRecord& job, const std::string& state, const std::string& why, bool laidResult);
+  // finished otherwise. How it ended, for the log.
+  std::string Finish(const JobRecord& job, const std::string& state, const std::string& why, bool laidResult);
 
   const ServiceOptions& options_;
   JobQueue& jobs_;
@@ -85,13 +85,16 @@ class Worker {
   ConversionRunner runner_;
 };
 
-void Worker::Finish(const JobRecord& job, const std::string& state, const std::string& why, bool laidResult) {
+std::string Worker::Finish(const JobRecord& job, const std::string& state, const std::string& why, bool laidResult) {
   // The attempt in the finisher's name: a repeated call after a lost answer is known as ours.
   auto found = jobs_.Finish(job.id, state, why, member_.Id() + "/" + std::to_string(job.attempts));
-  if (laidResult && found && *found != "finished") {
+  if (!found) return "left for a later run: Redis cannot be reached";
+  if (*found == "finished") return state == "done" ? "done" : "failed: " + why;
+  if (laidResult) {
     std::error_code ignored;
     fs::remove(cluster_folders::JobResult(options_.dataFolder, job.id, job.type), ignored);
   }
+  return "dropped: finished elsewhere";
 }
 
 void Worker::Run(const JobQueue::Taken& taken) {
@@ -103,18 +106,18 @@ void Worker::Run(const JobQueue::Taken& taken) {
   fs::path result = cluster_folders::JobResult(data, job->id, job->type);
   std::error_code error;
   if (job->attempts > options_.cluster.maxAttempts) {
-    Finish(*job, "failed", "the conversion failed " + std::to_string(options_.cluster.maxAttempts) + " times", false);
-    return timer.Log(0, job->id + " failed: out of attempts");
+    std::string why = "the conversion failed " + std::to_string(options_.cluster.maxAttempts) + " times";
+    return timer.Log(0, job->id + " " + Finish(*job, "failed", why, false));
   }
   // An earlier run laid the result and was lost before it could tell.
   if (fs::is_regular_file(result, error)) {
-    Finish(*job, "done", "", false);
-    return timer.Log(fs::file_size(result, error), job->id + " done by an earlier run");
+    return timer.Log(fs::file_size(result, error), job->id + " " + Finish(*job, "done", "", false) + " (an earlier run's result)");
   }
 
   // The worker's own link to the input: the job's file stays for a run after this one.
   fs::path input = member_.WorkFolder() / (job->id + ".avi");
   fs::path output = member_.WorkFolder() / (job->id + "." + job->type);
+  fs::create_directories(member_.WorkFolder(), error);  // swept while this worker was silent
   fs::create_hard_link(cluster_folders::JobInput(data, job->id), input, error);
   if (error) fs::copy_file(cluster_folders::JobInput(data, job->id), input, error);
   uint64_t bytes = error ? 0 : fs::file_size(input, error);
@@ -144,10 +147,7 @@ void Worker::Run(const JobQueue::Taken& taken) {
   }
   fs::remove(output, error);
 
-  if (end == ConversionEnd::Done) {
-    Finish(*job, "done", "", laid);
-    return timer.Log(bytes, job->id + " done");
-  }
+  if (end == ConversionEnd::Done) return timer.Log(bytes, job->id + " " + Finish(*job, "done", "", laid));
   if (lost) return timer.Log(bytes, job->id + " dropped: finished elsewhere");
   if (stopping_) {
     jobs_.Requeue(taken, true);
@@ -157,8 +157,7 @@ void Worker::Run(const JobQueue::Taken& taken) {
   if (end != ConversionEnd::Refused && job->attempts < options_.cluster.maxAttempts && jobs_.Requeue(taken, false)) {
     return timer.Log(bytes, job->id + " queued again: " + why);
   }
-  Finish(*job, "failed", why, false);
-  timer.Log(bytes, job->id + " failed: " + why);
+  timer.Log(bytes, job->id + " " + Finish(*job, "failed", why, false));
 }
 
 }  // namespace

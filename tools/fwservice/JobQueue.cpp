@@ -1,5 +1,7 @@
 #include "tools/fwservice/JobQueue.h"
 
+#include <thread>
+
 namespace {
 
 constexpr const char* STREAM = "fwservice:jobs";
@@ -157,7 +159,12 @@ JobQueue::Queued JobQueue::Enqueue(const std::string& id, size_t maxQueue) {
 
 std::optional<std::string> JobQueue::WaitForOutcome(const std::string& id) {
   auto reply = redis_.Run({"BLPOP", OutcomeKey(id), "1"});
-  if (!Answered(reply) || reply->elements.size() != 2) return std::nullopt;
+  if (!Answered(reply)) {
+    // Redis away: the second is spent here, not in a loop of the caller's.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return std::nullopt;
+  }
+  if (reply->elements.size() != 2) return std::nullopt;
   return reply->elements[1].text;
 }
 

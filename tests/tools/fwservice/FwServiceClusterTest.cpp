@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -94,6 +96,12 @@ std::string RedisCli(const RedisProcess& redis, const std::vector<std::string>& 
   std::string text = testing_support::RunCapture(command).text;
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
+}
+
+// The keys of jobs and outcomes still in Redis, one a line.
+std::string JobKeysLeft(const RedisProcess& redis) {
+  return RedisCli(redis, {"--scan", "--pattern", "fwservice:job:*"}) +
+         RedisCli(redis, {"--scan", "--pattern", "fwservice:outcome:*"});
 }
 
 std::string Status(const RedisProcess& redis) {
@@ -249,6 +257,7 @@ TEST_F(FwServiceCluster, TwoFrontEndsAndThreeWorkersLoseNothingWhenAMemberOrRedi
   EXPECT_EQ(StoredFiles(data_).size(), results.size());
   EXPECT_EQ(RedisCli(redis_, {"SCARD", "fwservice:stored"}), std::to_string(results.size()));
   EXPECT_TRUE(NamesIn(data_.File(".jobs")).empty());
+  EXPECT_EQ(JobKeysLeft(redis_), "");
   std::string status = Status(redis_);
   EXPECT_NE(status.find("queue length: 0\njobs in flight: 0\nworkers seen in the last minute: 3\n"), std::string::npos)
       << status;
@@ -292,6 +301,41 @@ TEST_F(FwServiceCluster, TwoFrontEndsAndThreeWorkersLoseNothingWhenAMemberOrRedi
   EXPECT_EQ(RedisCli(redis_, {"SCARD", "fwservice:stored"}), "0");
 }
 
+// A worker that falls silent (stopped, not dead) has its job claimed by another; when it wakes
+// up, the result of its own run of the job is not kept.
+TEST_F(FwServiceCluster, AStalledWorkerThatWakesUpStoresNothingTwice) {
+  std::string stalledLog = NextLog("stalled-worker");
+  WorkerProcess stalled(FWSERVICE, redis_.Url(), data_.Path(), {"--claim-after", CLAIM_AFTER}, stalledLog);
+  ASSERT_TRUE(stalled.Ready());
+  std::unique_ptr<FwServiceProcess> front = StartFrontEnd();
+  ASSERT_TRUE(front->Ready());
+  const std::string longShow = ConversionBody("testsrc=s=32x32", 60, "3g2", "352x288");
+  auto job = std::async(std::launch::async, [&] { return PostConversion(front->ServiceUrl(), longShow); });
+  ASSERT_TRUE(WaitFor([&] { return !ConversionChildren(stalled.Pid()).empty(); }));
+  ::kill(stalled.Pid(), SIGSTOP);  // its conversion child goes on
+
+  std::unique_ptr<WorkerProcess> other = StartWorker();
+  ASSERT_TRUE(other->Ready());
+  Converted answer = job.get();
+  ASSERT_EQ(answer.status, 200);
+  // Its child's result is there when it wakes up.
+  EXPECT_TRUE(WaitFor([&] { return ConversionChildren(stalled.Pid()).empty(); }));
+  ::kill(stalled.Pid(), SIGCONT);
+
+  auto logged = [&] {
+    std::ifstream log(stalledLog);
+    std::stringstream text;
+    text << log.rdbuf();
+    return text.str();
+  };
+  ASSERT_TRUE(WaitFor([&] { return logged().find(" bytes ") != std::string::npos; }));
+  EXPECT_NE(logged().find(" dropped: finished elsewhere"), std::string::npos) << logged();
+  EXPECT_EQ(StoredFiles(data_).size(), 1u);
+  EXPECT_TRUE(NamesIn(data_.File(".jobs")).empty());
+  EXPECT_EQ(JobKeysLeft(redis_), "");
+  EXPECT_EQ(FetchFrom(*front, answer.address).size(), answer.size);
+}
+
 TEST_F(FwServiceCluster, AFrontEndThatDiesLeavesNoFileBehind) {
   std::unique_ptr<FwServiceProcess> doomed = StartFrontEnd();
   std::unique_ptr<FwServiceProcess> survivor = StartFrontEnd();
@@ -317,7 +361,7 @@ TEST_F(FwServiceCluster, AFrontEndThatDiesLeavesNoFileBehind) {
   ASSERT_TRUE(worker->Ready());
   EXPECT_TRUE(WaitFor([&] {
     return !fs::exists(data_.File(".work/" + doomedFolder)) && NamesIn(data_.File(".jobs")).empty() &&
-           RedisCli(redis_, {"SCARD", "fwservice:jobids"}) == "0";
+           JobKeysLeft(redis_).empty();
   })) << "left behind: " << NamesIn(data_.File(".jobs")).size() << " job files";
   EXPECT_TRUE(StoredFiles(data_).empty());
   EXPECT_EQ(RedisCli(redis_, {"SCARD", "fwservice:stored"}), "0");
