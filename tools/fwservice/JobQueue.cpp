@@ -154,7 +154,7 @@ JobQueue::Queued JobQueue::Enqueue(const std::string& id, size_t maxQueue) {
     reply = redis_.Eval(ENQUEUE, {JobKey(id), STREAM}, {GROUP, std::to_string(maxQueue), id});
   }
   if (!Answered(reply)) return Queued::Unreachable;
-  return reply->integer == 1 ? Queued::Yes : reply->integer == 0 ? Queued::Full : Queued::Unreachable;
+  return reply->integer == 1 ? Queued::Yes : reply->integer == 0 ? Queued::Full : Queued::NotReserved;
 }
 
 std::optional<std::string> JobQueue::WaitForOutcome(const std::string& id) {

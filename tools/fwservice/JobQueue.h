@@ -44,8 +44,9 @@ class JobQueue {
   // The front end's side.
   // Records a new job, not yet queued, due by the time limit from now.
   bool Reserve(const JobRecord& job, std::chrono::milliseconds timeLimit);
-  enum class Queued { Yes, Full, Unreachable };
-  // Queues a reserved job unless maxQueue jobs already wait for a worker.
+  enum class Queued { Yes, Full, NotReserved, Unreachable };
+  // Queues a reserved job unless maxQueue jobs already wait for a worker (NotReserved: the job
+  // is queued already, or gone).
   Queued Enqueue(const std::string& id, size_t maxQueue);
   // The job's outcome once it has one, waiting for it at most about a second.
   std::optional<std::string> WaitForOutcome(const std::string& id);

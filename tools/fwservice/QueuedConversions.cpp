@@ -58,7 +58,7 @@ ConversionEnd QueuedConversions::Convert(const fs::path& input, const fs::path& 
     return ConversionEnd::Failed;
   }
   if (queued != JobQueue::Queued::Yes) {
-    why = queued == JobQueue::Queued::Full ? "the conversion queue is full" : "the conversion queue cannot be reached";
+    why = queued == JobQueue::Queued::Full ? "the conversion queue is full" : "the conversion could not be queued";
     return ConversionEnd::Busy;
   }
   if (outcome == "done") {
