@@ -124,6 +124,15 @@ std::vector<std::vector<std::string>> ConversionChildren(pid_t worker) {
   return children;
 }
 
+// The AVI of a show as Frameweaver sends it (made in the folder given), as the body of a
+// conversion request.
+std::string ConversionBody(const TempFolder& work, const std::string& source, double seconds,
+                           const std::string& type, const std::string& size) {
+  std::string avi = work.File("show.avi");
+  EXPECT_TRUE(testing_support::MakeFrameweaverAvi(avi, source, seconds, false));
+  return "name=show.avi&type=" + type + "&s=" + size + "&data=" + Base64Encode(work.Read("show.avi"));
+}
+
 class FwServiceCluster : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -157,13 +166,6 @@ class FwServiceCluster : public ::testing::Test {
 
   std::string NextLog(const std::string& role) { return logs_.File(role + "-" + std::to_string(++logCount_) + ".log"); }
 
-  // The AVI of a show as Frameweaver sends it, as the body of a conversion request.
-  std::string ConversionBody(const std::string& source, double seconds, const std::string& type,
-                             const std::string& size) {
-    std::string avi = work_.File("show.avi");
-    EXPECT_TRUE(testing_support::MakeFrameweaverAvi(avi, source, seconds, false));
-    return "name=show.avi&type=" + type + "&s=" + size + "&data=" + Base64Encode(work_.Read("show.avi"));
-  }
 
   // Waits up to a minute for the condition; whether it came.
   bool WaitFor(const std::function<bool()>& condition) {
@@ -200,9 +202,9 @@ TEST_F(FwServiceCluster, TwoFrontEndsAndThreeWorkersLoseNothingWhenAMemberOrRedi
   std::unique_ptr<FwServiceProcess> fronts[2] = {StartFrontEnd(), StartFrontEnd()};
   ASSERT_TRUE(fronts[0]->Ready() && fronts[1]->Ready());
 
-  const std::string show = ConversionBody("testsrc=s=176x144", 1, "3gp", "176x144");
+  const std::string show = ConversionBody(work_, "testsrc=s=176x144", 1, "3gp", "176x144");
   // Long enough to be caught converting: small pictures made large.
-  const std::string longShow = ConversionBody("testsrc=s=32x32", 60, "3g2", "352x288");
+  const std::string longShow = ConversionBody(work_, "testsrc=s=32x32", 60, "3g2", "352x288");
 
   // Eight clients, five conversions each, through each front end in turn.
   constexpr int CLIENTS = 8, ROUNDS = 5;
@@ -309,7 +311,7 @@ TEST_F(FwServiceCluster, AStalledWorkerThatWakesUpStoresNothingTwice) {
   ASSERT_TRUE(stalled.Ready());
   std::unique_ptr<FwServiceProcess> front = StartFrontEnd();
   ASSERT_TRUE(front->Ready());
-  const std::string longShow = ConversionBody("testsrc=s=32x32", 60, "3g2", "352x288");
+  const std::string longShow = ConversionBody(work_, "testsrc=s=32x32", 60, "3g2", "352x288");
   auto job = std::async(std::launch::async, [&] { return PostConversion(front->ServiceUrl(), longShow); });
   ASSERT_TRUE(WaitFor([&] { return !ConversionChildren(stalled.Pid()).empty(); }));
   ::kill(stalled.Pid(), SIGSTOP);  // its conversion child goes on
@@ -342,7 +344,7 @@ TEST_F(FwServiceCluster, AFrontEndThatDiesLeavesNoFileBehind) {
   ASSERT_TRUE(doomed->Ready() && survivor->Ready());
 
   // Open when it dies: a conversion waiting for a worker and an upload half sent.
-  const std::string show = ConversionBody("testsrc=s=176x144", 1, "3gp", "176x144");
+  const std::string show = ConversionBody(work_, "testsrc=s=176x144", 1, "3gp", "176x144");
   auto conversion = std::async(std::launch::async, [&] { return PostConversion(doomed->ServiceUrl(), show); });
   testing_support::RawConnection upload(testing_support::PortOf(doomed->ServiceUrl()));
   upload.Send(testing_support::TrickledUploadHead() + "AAAA");
@@ -373,7 +375,7 @@ TEST_F(FwServiceCluster, AFrontEndThatDiesLeavesNoFileBehind) {
 TEST_F(FwServiceCluster, AFullQueueRefusesAtOnceAndAJobWithoutWorkerTimesOut) {
   std::unique_ptr<FwServiceProcess> front = StartFrontEnd({"--max-queue", "1", "--convert-timeout", "6"});
   ASSERT_TRUE(front->Ready());
-  const std::string show = ConversionBody("testsrc=s=176x144", 1, "3gp", "176x144");
+  const std::string show = ConversionBody(work_, "testsrc=s=176x144", 1, "3gp", "176x144");
   auto waiting = std::async(std::launch::async, [&] { return PostConversion(front->ServiceUrl(), show); });
   ASSERT_TRUE(WaitFor([&] { return Status(redis_).starts_with("queue length: 1\n"); }));
 
@@ -396,8 +398,8 @@ TEST_F(FwServiceCluster, AJobThatFailsEveryRunIsAnsweredAsFailedAfterItsAttempts
   std::unique_ptr<FwServiceProcess> front = StartFrontEnd();
   ASSERT_TRUE(front->Ready());
 
-  EXPECT_EQ(PostConversion(front->ServiceUrl(), ConversionBody("testsrc=s=176x144", 1, "3gp", "176x144")).status,
-            500);
+  const std::string show = ConversionBody(work_, "testsrc=s=176x144", 1, "3gp", "176x144");
+  EXPECT_EQ(PostConversion(front->ServiceUrl(), show).status, 500);
   std::ifstream lines(log);
   int runs = 0, requeued = 0, failed = 0;
   for (std::string line; std::getline(lines, line);) {
@@ -412,6 +414,49 @@ TEST_F(FwServiceCluster, AJobThatFailsEveryRunIsAnsweredAsFailedAfterItsAttempts
   EXPECT_EQ(failed, 1);
   EXPECT_TRUE(NamesIn(data_.File(".jobs")).empty());
   EXPECT_NE(Status(redis_).find("failures: 1\n"), std::string::npos);
+}
+
+// The cluster the script starts on this machine converts through both front ends, and stops
+// whole: no member left listening, its temporary folder gone.
+TEST(ServiceClusterScript, StartsAClusterThatWorksAndStopsItWhole) {
+  testing_support::NoProxies();
+  testing_support::SpawnedProcess script(
+      {"bash", SERVICE_CLUSTER_SCRIPT, "--port", "0", "--workers", "2", "--fwservice", FWSERVICE}, true);
+  std::vector<std::string> lines = {script.FirstLine()};
+  while (!lines.back().empty() && lines.back() != "ready") lines.push_back(script.NextLine(60s));
+  ASSERT_EQ(lines.back(), "ready");
+  std::string socket;
+  std::vector<std::pair<std::string, std::string>> fronts;  // service and deletion hosts
+  int workers = 0;
+  for (const std::string& line : lines) {
+    std::istringstream words(line);
+    std::string kind, first, deleteWord, second;
+    words >> kind >> first >> deleteWord >> second;
+    if (kind == "redis") socket = first.substr(5);
+    if (kind == "frontend") fronts.emplace_back(first, second);
+    workers += kind == "worker";
+  }
+  ASSERT_EQ(fronts.size(), 2u);
+  EXPECT_EQ(workers, 2);
+
+  TempFolder work;
+  const std::string show = ConversionBody(work, "testsrc=s=176x144", 1, "3gp", "176x144");
+  for (size_t i = 0; i < 2; ++i) {
+    Converted converted = PostConversion(fronts[i].first, show);
+    ASSERT_EQ(converted.status, 200);
+    // Addresses of the first front end from both, as from behind one balancer.
+    ASSERT_TRUE(converted.address.starts_with(fronts[0].first + "/files/")) << converted.address;
+    std::string path = converted.address.substr(fronts[0].first.size());
+    EXPECT_EQ(testing_support::Fetch(fronts[1 - i].first + path).size(), converted.size);
+    EXPECT_EQ(platform::PostForm(fronts[1 - i].second + CONVERT, "del=" + converted.address, "test").status, 200);
+  }
+
+  script.Stop();
+  EXPECT_FALSE(fs::exists(fs::path(socket).parent_path()));
+  for (const auto& [service, deletion] : fronts) {
+    EXPECT_FALSE(testing_support::RawConnection(testing_support::PortOf(service)).Connected()) << service;
+    EXPECT_FALSE(testing_support::RawConnection(testing_support::PortOf(deletion)).Connected()) << deletion;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // A program started by a test with an argument vector, stopped (by its process id) when the
-// object goes: politely, then for good. Its first line of standard output can be kept (the
-// line fwservice prints when it is ready); standard error goes to a file or nowhere.
+// object goes: politely, then for good. Its standard output can be read line by line (the
+// first one kept: the line fwservice prints when it is ready); standard error goes to a file
+// or nowhere.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,10 +23,10 @@ namespace testing_support {
 
 class SpawnedProcess {
  public:
-  // words[0] is the program, looked up in PATH when it holds no "/". firstLine: wait (up to
-  // 20 s) for the first line of standard output and keep it. errorFile: where standard
-  // error goes; "" for nowhere.
-  SpawnedProcess(std::vector<std::string> words, bool firstLine, const std::string& errorFile = "") {
+  // words[0] is the program, looked up in PATH when it holds no "/". readOutput: standard
+  // output is read here (the first line waited for, up to 20 s, and kept), else it goes
+  // nowhere. errorFile: where standard error goes; "" for nowhere.
+  SpawnedProcess(std::vector<std::string> words, bool readOutput, const std::string& errorFile = "") {
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -34,7 +35,7 @@ class SpawnedProcess {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (firstLine) {
+    if (readOutput) {
       posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     } else {
       posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -46,11 +47,14 @@ class SpawnedProcess {
     if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
-    if (firstLine && pid_ > 0) ReadFirstLine(out[0]);
-    ::close(out[0]);
+    out_ = out[0];
+    if (readOutput && pid_ > 0) firstLine_ = NextLine(std::chrono::seconds(20));
   }
 
-  ~SpawnedProcess() { Stop(); }
+  ~SpawnedProcess() {
+    Stop();
+    ::close(out_);
+  }
   SpawnedProcess(const SpawnedProcess&) = delete;
   SpawnedProcess& operator=(const SpawnedProcess&) = delete;
 
@@ -97,19 +101,27 @@ class SpawnedProcess {
     pid_ = -1;
   }
 
- private:
-  void ReadFirstLine(int fd) {
-    pollfd wait{fd, POLLIN, 0};
-    while (firstLine_.find('\n') == std::string::npos && ::poll(&wait, 1, 20000) > 0) {
+  // The next line of standard output, without its line break; "" when none came in time.
+  std::string NextLine(std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    pollfd wait{out_, POLLIN, 0};
+    while (unread_.find('\n') == std::string::npos) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0) return "";
       char buffer[256];
-      ssize_t got = ::read(fd, buffer, sizeof buffer);
-      if (got <= 0) break;
-      firstLine_.append(buffer, static_cast<size_t>(got));
+      ssize_t got = ::read(out_, buffer, sizeof buffer);
+      if (got <= 0) return "";
+      unread_.append(buffer, static_cast<size_t>(got));
     }
-    firstLine_ = firstLine_.substr(0, firstLine_.find('\n'));
+    std::string line = unread_.substr(0, unread_.find('\n'));
+    unread_.erase(0, line.size() + 1);
+    return line;
   }
 
+ private:
   pid_t pid_ = -1;
+  int out_ = -1;
+  std::string unread_;
   std::string firstLine_;
 };
 
