@@ -17,17 +17,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// While a job runs: tells the queue a few times per claimAfter that it is still being worked
-// on, and raises cancel once the job is no longer this worker's or the worker stops.
+constexpr std::chrono::milliseconds STOP_CHECK{100};
+
+// While a job runs: tells the queue every so often that it is still being worked on, and
+// raises cancel once the job is no longer this worker's or, at once, when the worker stops.
 class JobWatch {
  public:
   JobWatch(JobQueue& jobs, const std::string& consumer, const std::string& entry, std::chrono::milliseconds every,
            const std::atomic<bool>& stopping)
       : thread_([&, consumer, entry, every] {
+          auto touched = std::chrono::steady_clock::now();
           std::unique_lock lock(mutex_);
-          while (!wake_.wait_for(lock, every, [this] { return ended_; })) {
-            if (stopping || jobs.Touch(consumer, entry) == JobQueue::Touched::Lost) {
-              lost_ = !stopping;
+          while (!wake_.wait_for(lock, STOP_CHECK, [this] { return ended_; })) {
+            if (stopping) cancel = true;
+            if (cancel || std::chrono::steady_clock::now() - touched < every) continue;
+            touched = std::chrono::steady_clock::now();
+            if (jobs.Touch(consumer, entry) == JobQueue::Touched::Lost) {
+              lost_ = true;
               cancel = true;
             }
           }
