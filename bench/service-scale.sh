@@ -70,13 +70,7 @@ start_service() {
   "$fwservice" --host 127.0.0.1 --port 0 --delete-port 0 --data "$work/alone" --exit-after 3600 \
     > "$work/alone.out" 2> /dev/null &
   service_pid=$!
-  local line= i
-  for ((i = 0; i < 100; ++i)); do
-    IFS= read -r line < "$work/alone.out" || true
-    [[ -n $line ]] && break
-    sleep 0.1
-  done
-  read -r _ service _ delete _ <<< "$line"
+  read -r _ service _ delete _ <<< "$(first_line "$work/alone.out")"
   fronts=("$service")
   deletes=("$delete")
 }

@@ -29,8 +29,8 @@ while (($#)); do
   esac
   shift 2
 done
+source "$root/bench/lib.sh"
 if [[ -z $fwservice ]]; then
-  source "$root/bench/lib.sh"
   bench_build "$root/build" fwservice
   fwservice=$root/build/bin/fwservice
 fi
@@ -75,14 +75,8 @@ start_member() {
   : > "$work/$name.out"
   "$fwservice" "$@" > "$work/$name.out" 2> "$work/$name.log" &
   member_pids+=($!)
-  local line= i
-  for ((i = 0; i < 200; ++i)); do
-    IFS= read -r line < "$work/$name.out" || true
-    [[ -n $line ]] && break
-    sleep 0.1
-  done
-  [[ -n $line ]] || { echo "$name did not start: $(cat "$work/$name.log")" >&2; exit 1; }
-  member_line=$line
+  member_line=$(first_line "$work/$name.out")
+  [[ -n $member_line ]] || { echo "$name did not start: $(cat "$work/$name.log")" >&2; exit 1; }
 }
 
 front_ports() { (($1 == 0)) && echo "0 0" || echo "$1 $(($1 + 1))"; }
