@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ enum class ServiceMode { OnItsOwn, FrontEnd };
 inline std::string ServiceModeName(const ::testing::TestParamInfo<ServiceMode>& info) {
   return info.param == ServiceMode::OnItsOwn ? "OnItsOwn" : "FrontEnd";
 }
+
+inline void PrintTo(ServiceMode mode, std::ostream* out) { *out << (mode == ServiceMode::OnItsOwn ? "OnItsOwn" : "FrontEnd"); }
 
 // fwservice --worker on a cluster's Redis and data folder, stopped when the object goes.
 class WorkerProcess {
