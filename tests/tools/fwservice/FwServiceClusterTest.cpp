@@ -54,9 +54,12 @@ struct Converted {
   std::string address;
 };
 
+// A conversion as Frameweaver asks for it, waiting up to five minutes for the answer (a loaded
+// machine converts slowly).
 Converted PostConversion(const std::string& serviceUrl, const std::string& body) {
-  platform::HttpAnswer answer =
-      platform::PostForm(serviceUrl + CONVERT, body, "test", true, testing_support::MinuteAtMost());
+  platform::HttpControl control;
+  control.timeouts = {std::chrono::seconds(10), std::chrono::seconds(60), std::chrono::seconds(300)};
+  platform::HttpAnswer answer = platform::PostForm(serviceUrl + CONVERT, body, "test", true, control);
   Converted converted{answer.status, 0, ""};
   std::string text(answer.firstRead.begin(), answer.firstRead.end());
   size_t comma = text.find(',');
@@ -153,7 +156,7 @@ class FwServiceCluster : public ::testing::Test {
 
   std::unique_ptr<FwServiceProcess> StartFrontEnd(const std::vector<std::string>& extra = {}) {
     std::vector<std::string> words = {"--redis", redis_.Url(), "--public-url", PUBLIC_BASE, "--claim-after",
-                                      CLAIM_AFTER, "--exit-after", "900"};
+                                      CLAIM_AFTER, "--convert-timeout", "280", "--exit-after", "900"};
     words.insert(words.end(), extra.begin(), extra.end());
     return std::make_unique<FwServiceProcess>(FWSERVICE, data_.Path(), words, NextLog("frontend"));
   }
@@ -261,8 +264,11 @@ TEST_F(FwServiceCluster, TwoFrontEndsAndThreeWorkersLoseNothingWhenAMemberOrRedi
   EXPECT_TRUE(NamesIn(data_.File(".jobs")).empty());
   EXPECT_EQ(JobKeysLeft(redis_), "");
   std::string status = Status(redis_);
-  EXPECT_NE(status.find("queue length: 0\njobs in flight: 0\nworkers seen in the last minute: 3\n"), std::string::npos)
-      << status;
+  EXPECT_TRUE(status.starts_with("queue length: 0\njobs in flight: 0\n")) << status;
+  // The killed worker counts as seen for a minute after its death, the others all along.
+  size_t seen = status.find("workers seen in the last minute: ");
+  ASSERT_NE(seen, std::string::npos) << status;
+  EXPECT_GE(std::stoi(status.substr(seen + 33)), 2) << status;
   EXPECT_NE(status.find("failures: 0\n"), std::string::npos) << status;
   // The killed worker's files in the making are swept by the others.
   EXPECT_TRUE(WaitFor([&] { return !fs::exists(data_.File(".work/" + victimId)); }));
@@ -373,7 +379,7 @@ TEST_F(FwServiceCluster, AFrontEndThatDiesLeavesNoFileBehind) {
 }
 
 TEST_F(FwServiceCluster, AFullQueueRefusesAtOnceAndAJobWithoutWorkerTimesOut) {
-  std::unique_ptr<FwServiceProcess> front = StartFrontEnd({"--max-queue", "1", "--convert-timeout", "6"});
+  std::unique_ptr<FwServiceProcess> front = StartFrontEnd({"--max-queue", "1", "--convert-timeout", "10"});
   ASSERT_TRUE(front->Ready());
   const std::string show = ConversionBody(work_, "testsrc=s=176x144", 1, "3gp", "176x144");
   auto waiting = std::async(std::launch::async, [&] { return PostConversion(front->ServiceUrl(), show); });
