@@ -6,7 +6,8 @@
 #   for two kinds of job: a conversion-bound one (a 120 s show of small pictures made a
 #   352x288 3G2: a small upload, a second or more of encoding) and a 10 s 320x240 show with
 #   its sound (29 MB of AVI, as much work to take in as to convert); with the Redis commands
-#   each conversion took;
+#   and the processor seconds of a worker and of the front ends each conversion took, and the
+#   conversions per minute those allow on this machine when nothing else runs on it;
 # - uploads per second of 8 clients sending 5 MB files (each deleted after) through the two
 #   front ends, against fwservice on its own.
 #
@@ -118,6 +119,16 @@ rate() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
+# The processor seconds (user and system, their conversion children included) the cluster's
+# processes whose command line matches the pattern have taken so far.
+cpu_seconds() {
+  local pid ticks=0
+  for pid in $(pgrep -f -- "$1"); do
+    ticks=$((ticks + $(awk '{ print $14 + $15 + $16 + $17 }' "/proc/$pid/stat")))
+  done
+  echo "$ticks / $(getconf CLK_TCK)" | bc -l
+}
+
 # The bodies: the two shows as Frameweaver sends them, and a 5 MB file for each uploader.
 ffmpeg -v error -f lavfi -i testsrc=s=32x32:r=12:d=120 -c:v rawvideo -pix_fmt bgr24 -r 12 "$work/small.avi"
 { printf 'name=show.avi&type=3g2&s=352x288&data='; base64 -w 0 "$work/small.avi"; } > "$work/bound_body"
@@ -130,28 +141,47 @@ for ((u = 0; u < uploaders; ++u)); do
 done
 mkdir -p "$work/alone"
 
-# Conversions per minute of a kind of job with 1 and 2 workers, and Redis commands per job.
+redis_commands() { redis-cli -s "$socket" info stats | awk -F: '/^total_commands_processed/ { print $2 + 0 }'; }
+
+# Conversions per minute of a kind of job with 1 and 2 workers; the Redis commands and the
+# processor seconds of workers and front ends each conversion took, and what those bound.
 conversions_per_minute() {
-  local kind=$1 body=$2 workers run per_second per_minute commands
+  local kind=$1 body=$2 workers run per_second commands worker_cpu front_cpu jobs=$((clients * conversions))
+  local workers_pattern front_pattern
   for workers in 1 2; do
     for ((run = 0; run < runs; ++run)); do
       start_cluster "$workers"
-      commands=$(redis-cli -s "$socket" info stats | awk -F: '/^total_commands_processed/ { print $2 + 0 }')
+      workers_pattern="--worker --redis unix:$socket"
+      front_pattern="--delete-port .* --redis unix:$socket"
+      commands=$(redis_commands)
+      worker_cpu=$(cpu_seconds "$workers_pattern")
+      front_cpu=$(cpu_seconds "$front_pattern")
       per_second=$(rate "$body" "$convert_path" "$clients" "$conversions")
-      per_minute=$(echo "$per_second * 60" | bc -l)
-      commands=$(($(redis-cli -s "$socket" info stats | awk -F: '/^total_commands_processed/ { print $2 + 0 }') - commands))
+      echo "$per_second * 60" | bc -l >> "$work/${kind}_$workers"
+      echo "($(redis_commands) - $commands) / $jobs" | bc -l >> "$work/${kind}_commands"
+      echo "($(cpu_seconds "$workers_pattern") - $worker_cpu) / $jobs" | bc -l >> "$work/${kind}_worker_cpu"
+      echo "($(cpu_seconds "$front_pattern") - $front_cpu) / $jobs" | bc -l >> "$work/${kind}_front_cpu"
       stop_cluster
-      echo "$per_minute" >> "$work/${kind}_$workers"
-      echo "$commands" >> "$work/${kind}_commands"
     done
   done
-  local one two
+  local one two worker front
   one=$(median < "$work/${kind}_1")
   two=$(median < "$work/${kind}_2")
+  worker=$(median < "$work/${kind}_worker_cpu")
+  front=$(median < "$work/${kind}_front_cpu")
   printf '  1 worker:  %6.1f per minute\n' "$one"
   printf '  2 workers: %6.1f per minute (%.2f times)\n' "$two" "$(echo "$two / $one" | bc -l)"
-  printf '  Redis commands per conversion: %.0f (all members, the waiting included)\n' \
-    "$(echo "$(median < "$work/${kind}_commands") / ($clients * $conversions)" | bc -l)"
+  printf '  per conversion: %.0f Redis commands (all members, the waiting included)\n' \
+    "$(median < "$work/${kind}_commands")"
+  printf '  processor seconds per conversion: %.2f in a worker (its child included), %.2f in the front ends\n' \
+    "$worker" "$front"
+  # Each worker converts one job at a time, and everything shares the 2 cores.
+  awk -v w="$worker" -v f="$front" 'BEGIN {
+    shared = 120 / (w + f)
+    one = 60 / w < shared ? 60 / w : shared
+    two = 120 / w < shared ? 120 / w : shared
+    printf "  bound on an idle 2-core machine: 1 worker %.0f, 2 workers %.0f per minute (%.2f times)\n", one, two, two / one
+  }'
 }
 
 echo "conversion-bound jobs: a 120 s show of 32x32 pictures made a 352x288 3G2" \

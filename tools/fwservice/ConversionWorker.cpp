@@ -117,7 +117,8 @@ void Worker::Run(const JobQueue::Taken& taken) {
   }
   // An earlier run laid the result and was lost before it could tell.
   if (fs::is_regular_file(result, error)) {
-    return timer.Log(fs::file_size(result, error), job->id + " " + Finish(*job, "done", "", false) + " (an earlier run's result)");
+    uint64_t size = fs::file_size(result, error);
+    return timer.Log(size, job->id + " " + Finish(*job, "done", "", false) + " (an earlier run's result)");
   }
 
   // The worker's own link to the input: the job's file stays for a run after this one.
@@ -131,6 +132,7 @@ void Worker::Run(const JobQueue::Taken& taken) {
   std::string why = "the job's input is gone";
   ConversionEnd end = ConversionEnd::Refused;
   bool lost = false;
+  auto timeUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(job->deadlineMs - nowMs);
   if (!error && job->deadlineMs > nowMs) {
     JobWatch watch(jobs_, member_.Id(), taken.entry, BeatInterval(options_.cluster.claimAfter), stopping_);
     end = runner_.Convert(input, output, job->width, job->height, why,
@@ -159,8 +161,11 @@ void Worker::Run(const JobQueue::Taken& taken) {
     jobs_.Requeue(taken, true);
     return timer.Log(bytes, job->id + " queued again: the worker stopped");
   }
-  // A refused input fails the same way on every worker; any other failure gets another run.
-  if (end != ConversionEnd::Refused && job->attempts < options_.cluster.maxAttempts && jobs_.Requeue(taken, false)) {
+  // A refused input fails the same way on every worker, and a job out of time is answered
+  // already; any other failure gets another run.
+  bool worthAnotherRun = end != ConversionEnd::Refused && std::chrono::steady_clock::now() < timeUp &&
+                         job->attempts < options_.cluster.maxAttempts;
+  if (worthAnotherRun && jobs_.Requeue(taken, false)) {
     return timer.Log(bytes, job->id + " queued again: " + why);
   }
   timer.Log(bytes, job->id + " " + Finish(*job, "failed", why, false));
