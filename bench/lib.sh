@@ -24,6 +24,19 @@ require_tools() {
   done
 }
 
+# Waits up to 20 s for the first line of a file that a program started in the background
+# writes to (the line fwservice prints once it is ready); prints it, or nothing.
+# usage: line=$(first_line FILE)
+first_line() {
+  local line= i
+  for ((i = 0; i < 200; ++i)); do
+    IFS= read -r line < "$1" || true
+    [[ -n $line ]] && break
+    sleep 0.1
+  done
+  printf '%s\n' "$line"
+}
+
 now() { date +%s.%N; }
 best() { sort -g | head -n 1; }
 

@@ -12,6 +12,8 @@ PACKAGES=(
   qt6-base-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   libjpeg62-turbo-dev libpng-dev libgif-dev libfreetype-dev libcurl4-openssl-dev
   libasound2-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev
+  # fwservice past one machine: Redis as job queue and index (the server for the tests too)
+  libhiredis-dev redis-server
   # run time (Qt's own dialogs in Japanese)
   fonts-ipafont-gothic lame qt6-translations-l10n
   # readers used by the tests (djpeg and cjpeg come with libjpeg-turbo-progs)

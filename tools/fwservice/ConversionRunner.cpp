@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <system_error>
@@ -88,19 +89,25 @@ void ConversionRunner::GiveTurn() {
 
 ConversionEnd ConversionRunner::Convert(const fs::path& input, const fs::path& output, int width, int height,
                                         std::string& why) {
+  return Convert(input, output, width, height, why, {limits_.timeLimit, &stopping_});
+}
+
+ConversionEnd ConversionRunner::Convert(const fs::path& input, const fs::path& output, int width, int height,
+                                        std::string& why, const ConversionBounds& bounds) {
   AviPictureSize avi;
   if (!CheckConvertibleAvi(input, why, avi)) return ConversionEnd::Refused;
   bool portrait = IsUprightPortraitOf(avi, width, height);
   auto start = std::chrono::steady_clock::now();
-  if (!TakeTurn(start + limits_.timeLimit)) {
+  auto timeLimit = std::min<std::chrono::milliseconds>(bounds.timeLimit, limits_.timeLimit);
+  if (!TakeTurn(start + timeLimit)) {
     why = "every conversion turn stayed taken";
     return ConversionEnd::Busy;
   }
   platform::ProcessOptions options;
   options.timeLimit = std::chrono::duration_cast<std::chrono::milliseconds>(
-      limits_.timeLimit - (std::chrono::steady_clock::now() - start));
+      timeLimit - (std::chrono::steady_clock::now() - start));
   options.hideOutput = false;  // the converter's messages belong in the service's log
-  options.cancel = &stopping_;
+  options.cancel = bounds.cancel;
   platform::ProcessResult result = options.timeLimit.count() <= 0
                                        ? platform::ProcessResult{platform::ProcessEnd::TimedOut}
                                        : platform::RunProcess(program_.string(),
@@ -113,8 +120,9 @@ ConversionEnd ConversionRunner::Convert(const fs::path& input, const fs::path& o
   std::error_code error;
   if (result.EndedNormally() && fs::is_regular_file(output, error)) return ConversionEnd::Done;
   fs::remove(output, error);
-  why = result.end == platform::ProcessEnd::TimedOut ? "the conversion ran out of time"
-                                                      : "the conversion failed or its output grew past the cap";
+  why = result.end == platform::ProcessEnd::TimedOut    ? "the conversion ran out of time"
+        : result.end == platform::ProcessEnd::Cancelled ? "the conversion was stopped"
+                                                        : "the conversion failed or its output grew past the cap";
   return ConversionEnd::Failed;
 }
 

@@ -13,31 +13,33 @@
 #include <mutex>
 #include <string>
 
+#include "tools/fwservice/Conversions.h"
+
 struct ConversionLimits {
   std::chrono::seconds timeLimit{120};      // for one conversion, waiting for a turn included
   uint64_t maxOutputBytes = uint64_t{64} << 20;
   size_t maxParallel = 1;                   // conversions at once; the encoder takes a core
 };
 
-enum class ConversionEnd {
-  Done,     // the output file is written
-  Refused,  // the input is not a video this service converts (why says so)
-  Busy,     // no turn came within the time limit
-  Failed,   // the conversion failed, ran out of time or past the output cap
+// What one conversion may take: timeLimit, waiting for a turn included; it is stopped once
+// cancel turns true.
+struct ConversionBounds {
+  std::chrono::milliseconds timeLimit;
+  const std::atomic<bool>* cancel;
 };
 
-class ConversionRunner {
+class ConversionRunner final : public Conversions {
  public:
   // program: fwservice itself, started with --convert for each conversion. Once stopping
   // is set, running children are stopped and no more start.
   ConversionRunner(std::filesystem::path program, ConversionLimits limits, const std::atomic<bool>& stopping);
 
-  // Converts input (an AVI) into output, whose extension is "3gp" or "3g2", at width x
-  // height. An AVI that is a portrait stage upright (its sides those of width x height
-  // exchanged, wider than high) is stored turned and marked to be shown upright. On any
-  // end but Done no output is left.
+  // Within the limits' time, stopped with the service.
   ConversionEnd Convert(const std::filesystem::path& input, const std::filesystem::path& output, int width,
-                        int height, std::string& why);
+                        int height, std::string& why) override;
+  // Within the bounds given (no longer than the limits' time).
+  ConversionEnd Convert(const std::filesystem::path& input, const std::filesystem::path& output, int width,
+                        int height, std::string& why, const ConversionBounds& bounds);
 
  private:
   bool TakeTurn(std::chrono::steady_clock::time_point deadline);

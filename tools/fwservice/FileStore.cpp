@@ -1,12 +1,7 @@
 #include "tools/fwservice/FileStore.h"
 
-#include <fstream>
 #include <random>
 #include <system_error>
-#include <vector>
-
-#include "common/FileUtil.h"
-#include "common/PathUtil.h"
 
 namespace fs = std::filesystem;
 
@@ -16,42 +11,11 @@ constexpr size_t ID_DIGITS = 32;
 
 }  // namespace
 
-FileStore::FileStore(fs::path folder, std::string publicBase)
-    : folder_(std::move(folder)), publicBase_(std::move(publicBase)) {
-  LoadIndex();
-}
+FileStore::FileStore(fs::path folder, fs::path workFolder, std::string publicBase, StoredIndex& index)
+    : folder_(std::move(folder)), workFolder_(std::move(workFolder)), publicBase_(std::move(publicBase)),
+      index_(index) {}
 
-void FileStore::LoadIndex() {
-  std::ifstream index(folder_ / INDEX_FILE);
-  std::string name;
-  while (std::getline(index, name)) {
-    std::error_code error;
-    // Only names of our form that still name a plain file of the folder.
-    if (IsStoredName(name) && fs::is_regular_file(fs::symlink_status(folder_ / name, error))) stored_.insert(name);
-  }
-}
-
-bool FileStore::SaveIndex() const {
-  std::error_code error;
-  // Nothing stored, nothing listed: a folder left empty stays empty.
-  if (stored_.empty()) return fs::remove(folder_ / INDEX_FILE, error) || !error;
-  std::string text;
-  for (const std::string& name : stored_) text += name + "\n";
-  auto path = ProgramPath((folder_ / INDEX_FILE).string());
-  return path && WriteFileQuiet(*path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
-
-std::optional<std::string> FileStore::Enter(std::string name) {
-  std::lock_guard lock(mutex_);
-  stored_.insert(name);
-  if (SaveIndex()) return name;
-  stored_.erase(name);
-  std::error_code ignored;
-  fs::remove(folder_ / name, ignored);
-  return std::nullopt;
-}
-
-std::string FileStore::NewName() const {
+std::string FileStore::NewName() {
   static thread_local std::random_device device;
   static constexpr char DIGITS[] = "0123456789abcdef";
   std::string name;
@@ -88,7 +52,10 @@ std::optional<std::string> FileStore::Adopt(const fs::path& file, std::string_vi
   if (fs::exists(folder_ / name, error)) return std::nullopt;
   fs::rename(file, folder_ / name, error);
   if (error) return std::nullopt;
-  return Enter(std::move(name));
+  if (index_.Add(name)) return name;
+  // A file the index cannot list would never be served nor deleted.
+  fs::remove(folder_ / name, error);
+  return std::nullopt;
 }
 
 std::string FileStore::AddressOf(const std::string& name) const { return publicBase_ + "/files/" + name; }
@@ -101,32 +68,25 @@ std::optional<std::string> FileStore::NameOfAddress(std::string_view address) co
   return std::string(name);
 }
 
-std::optional<fs::path> FileStore::PathOf(std::string_view name) const {
-  if (!IsStoredName(name)) return std::nullopt;
-  {
-    std::lock_guard lock(mutex_);
-    if (!stored_.contains(std::string(name))) return std::nullopt;
-  }
-  fs::path path = folder_ / std::string(name);
+FileStore::Found FileStore::Find(std::string_view name, fs::path& path) const {
+  if (!IsStoredName(name)) return Found::No;
+  std::optional<bool> listed = index_.Contains(std::string(name));
+  if (!listed) return Found::IndexUnreachable;
+  if (!*listed) return Found::No;
+  path = folder_ / std::string(name);
   std::error_code error;
   // A link in the folder is not one of ours.
-  if (!fs::is_regular_file(fs::symlink_status(path, error))) return std::nullopt;
-  return path;
+  return fs::is_regular_file(fs::symlink_status(path, error)) ? Found::Yes : Found::No;
 }
 
-bool FileStore::Remove(std::string_view name) {
-  auto path = PathOf(name);
-  if (!path) return false;
-  std::lock_guard lock(mutex_);
-  // Whoever takes the name out of the list deletes the file; a second request finds nothing.
-  if (stored_.erase(std::string(name)) == 0) return false;
+FileStore::Found FileStore::Remove(std::string_view name) {
+  fs::path path;
+  Found found = Find(name, path);
+  if (found != Found::Yes) return found;
+  // Of two deletions at once only one removes the file. The name goes after its file: a
+  // deletion cut short leaves a listed name that is never served, not a file nobody reaches.
   std::error_code error;
-  bool removed = fs::remove(*path, error) && !error;
-  // The file goes first: an index written after a failed removal would orphan it.
-  if (!removed) {
-    stored_.insert(std::string(name));
-    return false;
-  }
-  SaveIndex();  // a name left listed for a gone file is dropped at the next start
-  return true;
+  if (!fs::remove(path, error) || error) return Found::No;
+  index_.Remove(std::string(name));
+  return Found::Yes;
 }

@@ -15,9 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "tools/fwservice/ExchangeLog.h"
 #include "tools/fwservice/FileStore.h"
 #include "tools/fwservice/FormBody.h"
 #include "tools/fwservice/GuardedServer.h"
+#include "tools/fwservice/ServiceBackend.h"
 
 namespace fs = std::filesystem;
 
@@ -63,6 +65,11 @@ std::string ExtensionOf(const std::string& name) {
 
 using RawHandler = std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)>;
 
+// The log line of an exchange that ended with the response: its status and text.
+void LogAnswer(const ExchangeTimer& timer, uint64_t bytes, const httplib::Response& response) {
+  timer.Log(bytes, std::to_string(response.status) + " " + response.body);
+}
+
 // A request that announces a body larger than maxBody, answered 413 at once.
 bool RefusedAsTooLarge(const httplib::Request& request, size_t maxBody, httplib::Response& response) {
   if (!request.has_header("Content-Length") ||
@@ -79,15 +86,21 @@ void PostRaw(httplib::Server& server, const char* path, size_t maxBody, RawHandl
   server.Post(path, [handler = std::move(handler), maxBody](const httplib::Request& request,
                                                             httplib::Response& response,
                                                             const httplib::ContentReader& read) {
-    if (RefusedAsTooLarge(request, maxBody, response)) return;
+    ExchangeTimer timer("delete");
     std::string body;
-    bool whole = read([&body, maxBody](const char* data, size_t length) {
-      if (length > maxBody - body.size()) return false;
-      body.append(data, length);
-      return true;
-    });
-    if (!whole) return Answer(response, body.size() >= maxBody ? 413 : 400, "the request did not arrive whole");
-    handler(request, body, response);
+    if (!RefusedAsTooLarge(request, maxBody, response)) {
+      bool whole = read([&body, maxBody](const char* data, size_t length) {
+        if (length > maxBody - body.size()) return false;
+        body.append(data, length);
+        return true;
+      });
+      if (whole) {
+        handler(request, body, response);
+      } else {
+        Answer(response, body.size() >= maxBody ? 413 : 400, "the request did not arrive whole");
+      }
+    }
+    LogAnswer(timer, body.size(), response);
   });
 }
 
@@ -105,42 +118,51 @@ struct FileCloser {
 
 using FormHandler = std::function<void(FormBody& form, const fs::path& dataFile, httplib::Response&)>;
 
+// Reads the body of a streamed POST into a file of the work folder and hands it on (see
+// PostStreamed); received gets the bytes of the body read.
+void ReadStreamed(const httplib::Request& request, const httplib::ContentReader& read, size_t maxBody,
+                  const FileStore& store, const FormHandler& handler, httplib::Response& response, size_t& received) {
+  if (RefusedAsTooLarge(request, maxBody, response)) return;
+  fs::path dataFile = store.WorkFolder() / (store.NewName() + ".part");
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(dataFile.c_str(), "wbx"));
+  if (!file) return Answer(response, 500, "the data could not be stored");
+  FormStreamReader reader(MAX_FORM_HEAD, [&file](const std::vector<uint8_t>& bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  });
+  bool tooLarge = false;
+  bool whole = read([&](const char* data, size_t length) {
+    tooLarge = length > maxBody - received;
+    received += length;
+    return !tooLarge && reader.Feed(std::string_view(data, length));
+  });
+  bool written = std::fclose(file.release()) == 0;
+  std::optional<FormBody> form = whole ? reader.Finish() : std::nullopt;
+  std::error_code ignored;
+  if (tooLarge) {
+    Answer(response, 413, "the request is larger than this service takes");
+  } else if (!form) {
+    Answer(response, 400, "the form or its Base64 data is malformed, or did not arrive whole");
+  } else if (!written) {
+    Answer(response, 500, "the data could not be stored");
+  } else {
+    handler(*form, form->hasData ? dataFile : fs::path(), response);
+  }
+  fs::remove(dataFile, ignored);
+}
+
 // A POST whose form body is read as it arrives, up to maxBody bytes: the fields before
 // "data" are kept and the data is decoded straight into a new file of the work folder, so
 // no upload is ever held whole in memory. The handler gets the fields and that file (empty
 // when there was no data field), which is removed afterwards unless the handler moved it.
-void PostStreamed(httplib::Server& server, const char* path, size_t maxBody, const FileStore& store,
-                  FormHandler handler) {
-  server.Post(path, [handler = std::move(handler), maxBody, &store](const httplib::Request& request,
-                                                                    httplib::Response& response,
-                                                                    const httplib::ContentReader& read) {
-    if (RefusedAsTooLarge(request, maxBody, response)) return;
-    fs::path dataFile = store.WorkFolder() / (store.NewName() + ".part");
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(dataFile.c_str(), "wbx"));
-    if (!file) return Answer(response, 500, "the data could not be stored");
-    FormStreamReader reader(MAX_FORM_HEAD, [&file](const std::vector<uint8_t>& bytes) {
-      return std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    });
+void PostStreamed(httplib::Server& server, const char* path, const char* kind, size_t maxBody,
+                  const FileStore& store, FormHandler handler) {
+  server.Post(path, [handler = std::move(handler), kind, maxBody, &store](const httplib::Request& request,
+                                                                          httplib::Response& response,
+                                                                          const httplib::ContentReader& read) {
+    ExchangeTimer timer(kind);
     size_t received = 0;
-    bool tooLarge = false;
-    bool whole = read([&](const char* data, size_t length) {
-      tooLarge = length > maxBody - received;
-      received += length;
-      return !tooLarge && reader.Feed(std::string_view(data, length));
-    });
-    bool written = std::fclose(file.release()) == 0;
-    std::optional<FormBody> form = whole ? reader.Finish() : std::nullopt;
-    std::error_code ignored;
-    if (tooLarge) {
-      Answer(response, 413, "the request is larger than this service takes");
-    } else if (!form) {
-      Answer(response, 400, "the form or its Base64 data is malformed, or did not arrive whole");
-    } else if (!written) {
-      Answer(response, 500, "the data could not be stored");
-    } else {
-      handler(*form, form->hasData ? dataFile : fs::path(), response);
-    }
-    fs::remove(dataFile, ignored);
+    ReadStreamed(request, read, maxBody, store, handler, response, received);
+    LogAnswer(timer, received, response);
   });
 }
 
@@ -151,30 +173,18 @@ void ExclusivePort(socket_t socket) {
   ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
-void Log(const char* what, const std::string& detail) {
-  // A client's text must not forge lines of the log.
-  std::string shown;
-  for (char c : detail) shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
-  std::fprintf(stderr, "fwservice: %s %s\n", what, shown.c_str());
-  std::fflush(stderr);
-}
-
 }  // namespace
 
 struct FwService::State {
-  explicit State(ServiceOptions given)
-      : options(std::move(given)),
-        main(options.limits),
-        deletion(options.limits),
-        converter(options.converter, options.conversion, stopping) {}
+  explicit State(ServiceOptions given) : options(std::move(given)), main(options.limits), deletion(options.limits) {}
 
   ServiceOptions options;
   std::atomic<bool> stopping{false};
   std::string publicUrl;
   GuardedServer main;
   GuardedServer deletion;
+  std::unique_ptr<ServiceBackend> backend;
   std::unique_ptr<FileStore> store;
-  ConversionRunner converter;
   int port = 0;
   int deletePort = 0;
 
@@ -189,7 +199,6 @@ void FwService::State::AnswerStored(httplib::Response& response, const std::stri
   std::error_code error;
   auto size = fs::file_size(options.dataFolder / name, error);
   if (error) return Answer(response, 500, "stored file lost");
-  Log("stored", name);
   Answer(response, 200, std::to_string(size) + "," + store->AddressOf(name));
 }
 
@@ -215,14 +224,13 @@ void FwService::State::Convert(FormBody& form, const fs::path& dataFile, httplib
   fs::rename(dataFile, input, error);
   if (error) return Answer(response, 500, "the AVI could not be stored");
   std::string why;
-  ConversionEnd end = converter.Convert(input, output, width, height, why);
+  ConversionEnd end = backend->Converter().Convert(input, output, width, height, why);
   std::error_code ignored;
   fs::remove(input, ignored);
   std::optional<std::string> name;
   if (end == ConversionEnd::Done) name = store->Adopt(output, type);
   fs::remove(output, ignored);
   if (!name) {
-    Log("conversion refused:", why);
     int status = end == ConversionEnd::Refused ? 422 : end == ConversionEnd::Busy ? 503 : 500;
     return Answer(response, status, why.empty() ? "the converted file could not be stored" : why);
   }
@@ -230,22 +238,33 @@ void FwService::State::Convert(FormBody& form, const fs::path& dataFile, httplib
 }
 
 void FwService::State::Download(const httplib::Request& request, httplib::Response& response) {
+  auto timer = std::make_shared<ExchangeTimer>("download");
   std::string name = request.matches[1];
-  auto path = store->PathOf(name);
-  if (!path) return Answer(response, 404, "no such file");
+  fs::path path;
+  FileStore::Found found = store->Find(name, path);
+  if (found != FileStore::Found::Yes) {
+    if (found == FileStore::Found::No) Answer(response, 404, "no such file");
+    if (found == FileStore::Found::IndexUnreachable) Answer(response, 503, "the list of stored files cannot be reached");
+    return LogAnswer(*timer, 0, response);
+  }
   // Held open: a deletion meanwhile does not cut the download short.
-  auto file = std::make_shared<std::ifstream>(*path, std::ios::binary);
+  auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
   std::error_code error;
-  auto size = fs::file_size(*path, error);
-  if (!*file || error) return Answer(response, 500, "the file could not be read");
+  auto size = fs::file_size(path, error);
+  if (!*file || error) {
+    Answer(response, 500, "the file could not be read");
+    return LogAnswer(*timer, 0, response);
+  }
   // The status is left to the library: 206 when it serves ranges.
   response.set_content_provider(
-      static_cast<size_t>(size), ContentType(name), [file](size_t offset, size_t length, httplib::DataSink& sink) {
+      static_cast<size_t>(size), ContentType(name),
+      [file](size_t offset, size_t length, httplib::DataSink& sink) {
         std::vector<char> piece(std::min(length, DOWNLOAD_PIECE));
         file->seekg(static_cast<std::streamoff>(offset));
         file->read(piece.data(), static_cast<std::streamsize>(piece.size()));
         return file->gcount() == static_cast<std::streamsize>(piece.size()) && sink.write(piece.data(), piece.size());
-      });
+      },
+      [timer, size, name](bool success) { timer->Log(size, success ? "sent " + name : "cut short " + name); });
 }
 
 void FwService::State::Delete(const httplib::Request&, const std::string& body, httplib::Response& response) {
@@ -253,11 +272,11 @@ void FwService::State::Delete(const httplib::Request&, const std::string& body, 
   std::string_view address = std::string_view(body).substr(4);
   auto name = store->NameOfAddress(address);
   // Only addresses this service gave out, of files still stored.
-  if (!name || !store->Remove(*name)) {
-    Log("refused deletion of", std::string(address.substr(0, 300)));
-    return Answer(response, 404, "no such file");
+  FileStore::Found removed = name ? store->Remove(*name) : FileStore::Found::No;
+  if (removed == FileStore::Found::IndexUnreachable) {
+    return Answer(response, 503, "the list of stored files cannot be reached");
   }
-  Log("deleted", *name);
+  if (removed == FileStore::Found::No) return Answer(response, 404, "no such file");
   Answer(response, 200, "deleted");
 }
 
@@ -267,12 +286,11 @@ FwService::~FwService() = default;
 
 bool FwService::Bind() {
   State& s = *state_;
-  std::error_code error;
-  // Files in the making of an earlier run that ended mid-request are of no use.
-  fs::remove_all(s.options.dataFolder / ".work", error);
-  fs::create_directories(s.options.dataFolder / ".work", error);
-  if (error) {
-    Log("cannot make the data folder", s.options.dataFolder.string() + ": " + error.message());
+  std::string why;
+  s.backend = s.options.cluster.redis.empty() ? OpenLocalBackend(s.options, s.stopping, why)
+                                              : OpenFrontEndBackend(s.options, s.stopping, why);
+  if (!s.backend) {
+    LogNote(why);
     return false;
   }
   auto bindOne = [&](GuardedServer& server, int wanted, int& port) {
@@ -286,22 +304,22 @@ bool FwService::Bind() {
     return server.bind_to_port(s.options.host, wanted);
   };
   if (!bindOne(s.main, s.options.port, s.port) || !bindOne(s.deletion, s.options.deletePort, s.deletePort)) {
-    Log("cannot listen on", s.options.host);
+    LogNote("cannot listen on " + s.options.host);
     return false;
   }
   s.publicUrl = s.options.publicUrl.empty() ? "http://" + s.options.host + ":" + std::to_string(s.port)
                                             : s.options.publicUrl;
-  s.store = std::make_unique<FileStore>(s.options.dataFolder, s.publicUrl);
+  s.store = std::make_unique<FileStore>(s.options.dataFolder, s.backend->WorkFolder(), s.publicUrl,
+                                        s.backend->Index());
 
-  PostStreamed(s.main, UPLOAD_PATH, s.options.maxBody, *s.store,
+  PostStreamed(s.main, UPLOAD_PATH, "upload", s.options.maxBody, *s.store,
                [&s](FormBody& form, const fs::path& data, httplib::Response& r) { s.Upload(form, data, r); });
-  PostStreamed(s.main, CONVERT_PATH, s.options.maxBody, *s.store,
+  PostStreamed(s.main, CONVERT_PATH, "convert", s.options.maxBody, *s.store,
                [&s](FormBody& form, const fs::path& data, httplib::Response& r) { s.Convert(form, data, r); });
   s.main.Get(R"(/files/([^/]+))", [&s](const httplib::Request& q, httplib::Response& r) { s.Download(q, r); });
   for (const char* path : {UPLOAD_PATH, CONVERT_PATH}) {
-    PostRaw(s.deletion, path, std::min(s.options.maxBody, MAX_DELETION_BODY), [&s](const httplib::Request& q, const std::string& body, httplib::Response& r) {
-      s.Delete(q, body, r);
-    });
+    PostRaw(s.deletion, path, std::min(s.options.maxBody, MAX_DELETION_BODY),
+            [&s](const httplib::Request& q, const std::string& body, httplib::Response& r) { s.Delete(q, body, r); });
   }
   return true;
 }

@@ -7,28 +7,15 @@
 //   GET  /files/NAME                                               -> the stored file
 //   POST (either path above, deletion listener) del=ADDRESS        -> the file is deleted
 //
-// Every connection lives under ConnectionLimits; conversions run in child processes under
-// ConversionLimits; the stored files are listed in the data folder's index.
+// Every connection lives under ConnectionLimits. On its own the service lists the stored files
+// in its data folder's index and runs conversions in child processes under ConversionLimits;
+// as a front end of a cluster (ClusterOptions::redis set) the list is in Redis and the
+// conversions are jobs for the cluster's workers.
 
-#include <cstddef>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "tools/fwservice/ConnectionLimits.h"
-#include "tools/fwservice/ConversionRunner.h"
-
-struct ServiceOptions {
-  std::string host = "127.0.0.1";
-  int port = 8080;        // 0: any free port
-  int deletePort = 8081;  // 0: any free port
-  std::filesystem::path dataFolder;
-  std::string publicUrl;  // the base of download addresses; empty: http://host:port
-  size_t maxBody = size_t{512} << 20;
-  ConnectionLimits limits;         // for each listener
-  ConversionLimits conversion;
-  std::filesystem::path converter;  // the program run as "converter --convert ..."
-};
+#include "tools/fwservice/ServiceOptions.h"
 
 class FwService {
  public:

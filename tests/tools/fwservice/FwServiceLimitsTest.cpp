@@ -1,6 +1,6 @@
-// fwservice against clients that try to hold it or bloat it: tricklers, endless headers,
-// connections past the bound and piles of byte ranges; and a restart, after which the
-// stored files are still its own.
+// fwservice, on its own and as a front end of a cluster, against clients that try to hold it
+// or bloat it: tricklers, endless headers, connections past the bound and piles of byte
+// ranges; and a restart, after which the stored files are still its own.
 
 #include <gtest/gtest.h>
 
@@ -21,21 +21,23 @@
 #include "tests/tools/fwservice/FwServiceProcess.h"
 #include "tests/tools/fwservice/RawConnection.h"
 #include "tests/tools/fwservice/ServiceClients.h"
+#include "tests/tools/fwservice/ServiceUnderTest.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using testing_support::FwServiceProcess;
 using testing_support::PatternBytes;
 using testing_support::PortOf;
 using testing_support::RawConnection;
+using testing_support::ServiceMode;
+using testing_support::ServiceUnderTest;
 using testing_support::TempFolder;
 using testing_support::Fetch;
 using testing_support::Trickle;
 using testing_support::UPLOAD;
 using testing_support::Upload;
 
-class FwServiceLimits : public ::testing::Test {
+class FwServiceLimits : public ::testing::TestWithParam<ServiceMode> {
  protected:
   void SetUp() override { testing_support::NoProxies(); }
   platform::RecordingUi ui_;
@@ -43,10 +45,10 @@ class FwServiceLimits : public ::testing::Test {
   TempFolder data_;
 };
 
-TEST_F(FwServiceLimits, TricklersDoNotBlockUploadsAndAreCutOffInTime) {
-  FwServiceProcess service(FWSERVICE, data_.Path(), {"--header-timeout", "8", "--request-timeout", "8"});
+TEST_P(FwServiceLimits, TricklersDoNotBlockUploadsAndAreCutOffInTime) {
+  ServiceUnderTest service(GetParam(), data_.Path(), {"--header-timeout", "8", "--request-timeout", "8"});
   ASSERT_TRUE(service.Ready());
-  int port = PortOf(service.ServiceUrl());
+  int port = PortOf(service->ServiceUrl());
   const std::string bodyHead = testing_support::TrickledUploadHead();
   const std::string headerHead = "GET /files/x HTTP/1.1\r\nHost: 127.0.0.1\r\n";
   std::vector<std::future<std::string>> tricklers;
@@ -55,17 +57,17 @@ TEST_F(FwServiceLimits, TricklersDoNotBlockUploadsAndAreCutOffInTime) {
   std::this_thread::sleep_for(500ms);  // every trickler holds its connection
 
   const std::vector<uint8_t> file = PatternBytes(300000, 7);
-  std::string address = Upload(service, file);
+  std::string address = Upload(*service, file);
   EXPECT_EQ(Fetch(address), file);
   // Answered while every trickler still holds its connection, not after they were cut off.
   for (auto& trickler : tricklers) EXPECT_EQ(trickler.wait_for(0s), std::future_status::timeout);
   for (auto& trickler : tricklers) EXPECT_TRUE(trickler.get().starts_with("HTTP/1.1 408 ")) << "not cut off";
 }
 
-TEST_F(FwServiceLimits, ConnectionsPastTheBoundAreAnsweredAtOnce) {
-  FwServiceProcess service(FWSERVICE, data_.Path(), {"--max-connections", "3"});
+TEST_P(FwServiceLimits, ConnectionsPastTheBoundAreAnsweredAtOnce) {
+  ServiceUnderTest service(GetParam(), data_.Path(), {"--max-connections", "3"});
   ASSERT_TRUE(service.Ready());
-  int port = PortOf(service.ServiceUrl());
+  int port = PortOf(service->ServiceUrl());
   {
     std::vector<std::unique_ptr<RawConnection>> silent;
     for (int i = 0; i < 3; ++i) silent.push_back(std::make_unique<RawConnection>(port));
@@ -77,16 +79,16 @@ TEST_F(FwServiceLimits, ConnectionsPastTheBoundAreAnsweredAtOnce) {
   // Closed by their clients, the silent connections give their places back.
   std::this_thread::sleep_for(500ms);
   const std::vector<uint8_t> file = PatternBytes(1000, 2);
-  EXPECT_EQ(Fetch(Upload(service, file)), file);
+  EXPECT_EQ(Fetch(Upload(*service, file)), file);
 }
 
-TEST_F(FwServiceLimits, OversizedHeadersAreRefusedWithBoundedMemory) {
-  FwServiceProcess service(FWSERVICE, data_.Path());
+TEST_P(FwServiceLimits, OversizedHeadersAreRefusedWithBoundedMemory) {
+  ServiceUnderTest service(GetParam(), data_.Path());
   ASSERT_TRUE(service.Ready());
-  int port = PortOf(service.ServiceUrl());
+  int port = PortOf(service->ServiceUrl());
   const std::vector<uint8_t> file = PatternBytes(1000, 3);
-  std::string address = Upload(service, file);
-  long before = service.PeakMemoryKib();
+  std::string address = Upload(*service, file);
+  long before = service->PeakMemoryKib();
   ASSERT_GT(before, 0);
 
   // 48 MB of header lines, sent until the service stops taking them.
@@ -105,17 +107,17 @@ TEST_F(FwServiceLimits, OversizedHeadersAreRefusedWithBoundedMemory) {
   counted.Send(many + "\r\n");
   EXPECT_TRUE(counted.ReadAll(5s).starts_with("HTTP/1.1 431 "));
 
-  EXPECT_LT(service.PeakMemoryKib() - before, 16 * 1024) << "KiB grown";
+  EXPECT_LT(service->PeakMemoryKib() - before, 16 * 1024) << "KiB grown";
   EXPECT_EQ(Fetch(address), file);
 }
 
-TEST_F(FwServiceLimits, ManyRangesGetTheFileOnceAndAFewStillWork) {
-  FwServiceProcess service(FWSERVICE, data_.Path());
+TEST_P(FwServiceLimits, ManyRangesGetTheFileOnceAndAFewStillWork) {
+  ServiceUnderTest service(GetParam(), data_.Path());
   ASSERT_TRUE(service.Ready());
   const std::vector<uint8_t> file = PatternBytes(50000, 9);
-  std::string address = Upload(service, file);
-  std::string path = address.substr(service.ServiceUrl().size());
-  httplib::Client client("127.0.0.1", PortOf(service.ServiceUrl()));
+  std::string address = Upload(*service, file);
+  std::string path = address.substr(service->ServiceUrl().size());
+  httplib::Client client("127.0.0.1", PortOf(service->ServiceUrl()));
   client.set_read_timeout(10, 0);
 
   std::string many = "bytes=0-";
@@ -138,37 +140,35 @@ TEST_F(FwServiceLimits, ManyRangesGetTheFileOnceAndAFewStillWork) {
   EXPECT_LT(two->body.size(), 1000u);
 }
 
-TEST_F(FwServiceLimits, ARestartKeepsStoredFilesDownloadableAndDeletable) {
+TEST_P(FwServiceLimits, ARestartKeepsStoredFilesDownloadableAndDeletable) {
+  ServiceUnderTest service(GetParam(), data_.Path());
+  ASSERT_TRUE(service.Ready());
   std::vector<uint8_t> kept = PatternBytes(20000, 4);
-  std::string keptAddress, goneAddress;
-  std::vector<std::string> ports;
-  {
-    FwServiceProcess first(FWSERVICE, data_.Path());
-    ASSERT_TRUE(first.Ready());
-    ports = {"--port", std::to_string(PortOf(first.ServiceUrl())), "--delete-port",
-             std::to_string(PortOf(first.DeleteUrl()))};
-    keptAddress = Upload(first, kept);
-    goneAddress = Upload(first, PatternBytes(10, 5));
-    ASSERT_EQ(platform::PostForm(first.DeleteUrl() + UPLOAD, "del=" + goneAddress, "test").status, 200);
-  }
+  std::string keptAddress = Upload(*service, kept);
+  std::string goneAddress = Upload(*service, PatternBytes(10, 5));
+  ASSERT_EQ(platform::PostForm(service->DeleteUrl() + UPLOAD, "del=" + goneAddress, "test").status, 200);
+  service->Stop();
   // Laid in the folder while the service was down: a name of its form, but not its file.
   data_.WriteText("0123456789abcdef0123456789abcdef.swf", "not ours");
 
-  FwServiceProcess second(FWSERVICE, data_.Path(), ports);
-  ASSERT_TRUE(second.Ready());
+  service.Restart();
+  ASSERT_TRUE(service->Ready());
   EXPECT_EQ(Fetch(keptAddress), kept);
   EXPECT_TRUE(Fetch(goneAddress).empty());
-  const std::string foreign = second.ServiceUrl() + "/files/0123456789abcdef0123456789abcdef.swf";
+  const std::string foreign = service->ServiceUrl() + "/files/0123456789abcdef0123456789abcdef.swf";
   EXPECT_TRUE(Fetch(foreign).empty());
-  EXPECT_EQ(platform::PostForm(second.DeleteUrl() + UPLOAD, "del=" + foreign, "test").status, 404);
-  EXPECT_EQ(platform::PostForm(second.DeleteUrl() + UPLOAD, "del=" + keptAddress, "test").status, 200);
+  EXPECT_EQ(platform::PostForm(service->DeleteUrl() + UPLOAD, "del=" + foreign, "test").status, 404);
+  EXPECT_EQ(platform::PostForm(service->DeleteUrl() + UPLOAD, "del=" + keptAddress, "test").status, 200);
   EXPECT_TRUE(Fetch(keptAddress).empty());
-  second.Stop();
 
-  FwServiceProcess third(FWSERVICE, data_.Path(), ports);
-  ASSERT_TRUE(third.Ready());
+  service.Restart();
+  ASSERT_TRUE(service->Ready());
   EXPECT_TRUE(Fetch(keptAddress).empty());
   EXPECT_TRUE(data_.Has("0123456789abcdef0123456789abcdef.swf"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, FwServiceLimits,
+                         ::testing::Values(ServiceMode::OnItsOwn, ServiceMode::FrontEnd),
+                         testing_support::ServiceModeName);
 
 }  // namespace

@@ -1,4 +1,5 @@
-// fwservice under load on loopback: eight clients upload 5 MB files in parallel while eight
+// fwservice under load on loopback, on its own and as a front end of a cluster: eight
+// clients upload 5 MB files in parallel while eight
 // others trickle their bodies and one keeps asking for 2000 ranges. Every upload must be
 // answered and come back byte for byte, and the service must stay under its memory bound.
 // The run is bounded in count (three rounds per uploader) and stops by itself; it prints
@@ -21,12 +22,15 @@
 #include "tests/support/TempFolder.h"
 #include "tests/tools/fwservice/FwServiceProcess.h"
 #include "tests/tools/fwservice/ServiceClients.h"
+#include "tests/tools/fwservice/ServiceUnderTest.h"
 
 namespace {
 
 using testing_support::FwServiceProcess;
 using testing_support::PatternBytes;
 using testing_support::PortOf;
+using testing_support::ServiceMode;
+using testing_support::ServiceUnderTest;
 
 constexpr int UPLOADERS = 8;
 constexpr int ROUNDS = 3;
@@ -89,15 +93,17 @@ size_t AskForRanges(const FwServiceProcess& service, const std::atomic<bool>& do
   return largest;
 }
 
-TEST(FwServiceLoad, UploadsGoThroughTricklersAndRangesWithinTheMemoryBound) {
+class FwServiceLoad : public ::testing::TestWithParam<ServiceMode> {};
+
+TEST_P(FwServiceLoad, UploadsGoThroughTricklersAndRangesWithinTheMemoryBound) {
   testing_support::NoProxies();
   platform::RecordingUi ui;
   platform::ScopedUi scope(ui);
   testing_support::TempFolder data;
   ScopedSanitizerOptions sanitizer(SMALL_QUARANTINE);
-  FwServiceProcess service(FWSERVICE, data.Path(), {"--request-timeout", "20"});
+  ServiceUnderTest service(GetParam(), data.Path(), {"--request-timeout", "20"});
   ASSERT_TRUE(service.Ready());
-  int port = PortOf(service.ServiceUrl());
+  int port = PortOf(service->ServiceUrl());
 
   std::atomic<bool> done{false};
   std::vector<std::future<std::string>> tricklers;
@@ -105,17 +111,17 @@ TEST(FwServiceLoad, UploadsGoThroughTricklersAndRangesWithinTheMemoryBound) {
     tricklers.push_back(std::async(std::launch::async, testing_support::Trickle, port,
                                    testing_support::TrickledUploadHead(), std::chrono::seconds(30)));
   }
-  auto ranges = std::async(std::launch::async, AskForRanges, std::cref(service), std::cref(done));
+  auto ranges = std::async(std::launch::async, AskForRanges, std::cref(*service), std::cref(done));
 
   auto start = std::chrono::steady_clock::now();
   std::vector<std::future<int>> uploaders;
-  for (int i = 0; i < UPLOADERS; ++i) uploaders.push_back(std::async(std::launch::async, UploadRounds, std::cref(service), i));
+  for (int i = 0; i < UPLOADERS; ++i) uploaders.push_back(std::async(std::launch::async, UploadRounds, std::cref(*service), i));
   int whole = 0;
   for (auto& uploader : uploaders) whole += uploader.get();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   done = true;
   size_t largestRanges = ranges.get();
-  long peak = service.PeakMemoryKib();
+  long peak = service->PeakMemoryKib();
 
   EXPECT_EQ(whole, UPLOADERS * ROUNDS);
   EXPECT_LE(largestRanges, size_t{50000});
@@ -127,5 +133,8 @@ TEST(FwServiceLoad, UploadsGoThroughTricklersAndRangesWithinTheMemoryBound) {
   ::testing::Test::RecordProperty("uploads_per_second", std::to_string(whole / seconds));
   ::testing::Test::RecordProperty("peak_memory_kib", std::to_string(peak));
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, FwServiceLoad, ::testing::Values(ServiceMode::OnItsOwn, ServiceMode::FrontEnd),
+                         testing_support::ServiceModeName);
 
 }  // namespace

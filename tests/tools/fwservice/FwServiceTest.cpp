@@ -1,5 +1,6 @@
-// fwservice as a client meets it on loopback: the raw form body survives Base64's '+', '/'
-// and '=', and every request that could reach past its folder or its own files is refused.
+// fwservice as a client meets it on loopback, on its own and as a front end of a cluster:
+// the raw form body survives Base64's '+', '/' and '=', and every request that could reach
+// past its folder or its own files is refused.
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,15 @@
 #include "tests/support/ShownFrames.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/fwservice/FwServiceProcess.h"
+#include "tests/tools/fwservice/ServiceUnderTest.h"
 #include "tools/fwservice/FormBody.h"
 
 namespace {
 
 using testing_support::FwServiceProcess;
 using testing_support::PatternBytes;
+using testing_support::ServiceMode;
+using testing_support::ServiceUnderTest;
 using testing_support::TempFolder;
 
 constexpr const char* UPLOAD = "/work/get_file.php";
@@ -38,7 +42,7 @@ std::vector<std::string> Files(const TempFolder& folder) {
   return files;
 }
 
-class FwServiceTest : public ::testing::Test {
+class FwServiceTest : public ::testing::TestWithParam<ServiceMode> {
  protected:
   void SetUp() override { testing_support::NoProxies(); }
 
@@ -123,9 +127,9 @@ TEST(FormBody, ReadAsItArrivesInPiecesOfAnySize) {
   }
 }
 
-TEST_F(FwServiceTest, StoresUnderItsOwnNamesAndGivesTheBytesBack) {
+TEST_P(FwServiceTest, StoresUnderItsOwnNamesAndGivesTheBytesBack) {
   std::filesystem::create_directory(root_.Path() + "/data");
-  FwServiceProcess service(FWSERVICE, root_.Path() + "/data");
+  ServiceUnderTest service(GetParam(), root_.Path() + "/data");
   ASSERT_TRUE(service.Ready());
   const std::pair<std::string, std::vector<uint8_t>> uploads[] = {
       {"plain.swf", PatternBytes(70000, 4)},
@@ -135,14 +139,14 @@ TEST_F(FwServiceTest, StoresUnderItsOwnNamesAndGivesTheBytesBack) {
       {"", {}},
   };
   for (const auto& [name, bytes] : uploads) {
-    platform::HttpAnswer answer = Post(service, UPLOAD, "name=" + name + "&data=" + Base64Encode(bytes));
+    platform::HttpAnswer answer = Post(*service, UPLOAD, "name=" + name + "&data=" + Base64Encode(bytes));
     ASSERT_EQ(answer.status, 200) << name;
     std::string text = Text(answer.firstRead);
     size_t comma = text.find(',');
     ASSERT_NE(comma, std::string::npos) << text;
     EXPECT_EQ(text.substr(0, comma), std::to_string(bytes.size())) << name;
     std::string address = text.substr(comma + 1);
-    EXPECT_TRUE(address.starts_with(service.ServiceUrl() + "/files/")) << address;
+    EXPECT_TRUE(address.starts_with(service->ServiceUrl() + "/files/")) << address;
     if (!bytes.empty()) {
       EXPECT_EQ(Fetch(address), bytes) << name;
     }
@@ -157,20 +161,20 @@ TEST_F(FwServiceTest, StoresUnderItsOwnNamesAndGivesTheBytesBack) {
   }
 }
 
-TEST_F(FwServiceTest, DeletesOnlyWhatItStored) {
+TEST_P(FwServiceTest, DeletesOnlyWhatItStored) {
   std::filesystem::create_directory(root_.Path() + "/data");
   root_.WriteText("outside.txt", "keep");
   root_.WriteText("data/precious.txt", "keep");
   root_.WriteText("data/0123456789abcdef0123456789abcdef.swf", "keep");  // a name of its form, not its file
-  FwServiceProcess service(FWSERVICE, root_.Path() + "/data");
+  ServiceUnderTest service(GetParam(), root_.Path() + "/data");
   ASSERT_TRUE(service.Ready());
 
-  platform::HttpAnswer stored = Post(service, UPLOAD, "name=a.swf&data=AQI=");
+  platform::HttpAnswer stored = Post(*service, UPLOAD, "name=a.swf&data=AQI=");
   ASSERT_EQ(stored.status, 200);
   std::string text = Text(stored.firstRead);
   std::string address = text.substr(text.find(',') + 1);
 
-  const std::string files = service.ServiceUrl() + "/files/";
+  const std::string files = service->ServiceUrl() + "/files/";
   const std::string refused[] = {
       files + "ffffffffffffffffffffffffffffffff.swf",  // never stored
       files + "0123456789abcdef0123456789abcdef.swf",
@@ -182,13 +186,13 @@ TEST_F(FwServiceTest, DeletesOnlyWhatItStored) {
       address + "x",
       "",
   };
-  for (const std::string& bad : refused) EXPECT_EQ(Delete(service, UPLOAD, bad).status, 404) << bad;
-  EXPECT_EQ(platform::PostForm(service.DeleteUrl() + "/other.php", "del=" + address, "test").status, 404);
+  for (const std::string& bad : refused) EXPECT_EQ(Delete(*service, UPLOAD, bad).status, 404) << bad;
+  EXPECT_EQ(platform::PostForm(service->DeleteUrl() + "/other.php", "del=" + address, "test").status, 404);
   EXPECT_EQ(Fetch(address), (std::vector<uint8_t>{1, 2}));
 
-  EXPECT_EQ(Delete(service, UPLOAD, address).status, 200);
+  EXPECT_EQ(Delete(*service, UPLOAD, address).status, 200);
   EXPECT_TRUE(Fetch(address).empty());
-  EXPECT_EQ(Delete(service, UPLOAD, address).status, 404);  // only once
+  EXPECT_EQ(Delete(*service, UPLOAD, address).status, 404);  // only once
   EXPECT_TRUE(root_.Has("outside.txt"));
   EXPECT_TRUE(root_.Has("data/precious.txt"));
   EXPECT_TRUE(root_.Has("data/0123456789abcdef0123456789abcdef.swf"));
@@ -197,9 +201,9 @@ TEST_F(FwServiceTest, DeletesOnlyWhatItStored) {
   EXPECT_TRUE(Fetch(files + "precious.txt").empty());
 }
 
-TEST_F(FwServiceTest, RefusesBadAndOversizedRequestsAndLeavesNothingBehind) {
+TEST_P(FwServiceTest, RefusesBadAndOversizedRequestsAndLeavesNothingBehind) {
   std::filesystem::create_directory(root_.Path() + "/data");
-  FwServiceProcess service(FWSERVICE, root_.Path() + "/data", {"--max-body", "4000"});
+  ServiceUnderTest service(GetParam(), root_.Path() + "/data", {"--max-body", "4000"});
   ASSERT_TRUE(service.Ready());
   std::string avi = "name=a.avi&type=3gp&s=320x240&data=";
   const std::pair<std::string, std::pair<const char*, int>> cases[] = {
@@ -215,7 +219,7 @@ TEST_F(FwServiceTest, RefusesBadAndOversizedRequestsAndLeavesNothingBehind) {
       {avi + Base64Encode(PatternBytes(2000, 1)), {CONVERT, 422}},  // not an AVI
   };
   for (const auto& [body, expected] : cases) {
-    EXPECT_EQ(Post(service, expected.first, body).status, expected.second) << body.substr(0, 50);
+    EXPECT_EQ(Post(*service, expected.first, body).status, expected.second) << body.substr(0, 50);
   }
   EXPECT_TRUE(Files(root_).empty());
 }
@@ -223,9 +227,9 @@ TEST_F(FwServiceTest, RefusesBadAndOversizedRequestsAndLeavesNothingBehind) {
 // Frameweaver sends a portrait stage's show upright, with s turned: the service stores it
 // turned and marks its track, so that it is shown upright. A show already of size s is
 // converted as it is.
-TEST_F(FwServiceTest, APortraitShowSentUprightIsShownUpright) {
+TEST_P(FwServiceTest, APortraitShowSentUprightIsShownUpright) {
   std::filesystem::create_directory(root_.Path() + "/data");
-  FwServiceProcess service(FWSERVICE, root_.Path() + "/data");
+  ServiceUnderTest service(GetParam(), root_.Path() + "/data");
   ASSERT_TRUE(service.Ready());
   const std::pair<std::string, std::string> cases[] = {{"240x320", "320x240"}, {"320x240", "320x240"}};
   for (const auto& [aviSize, s] : cases) {
@@ -237,7 +241,7 @@ TEST_F(FwServiceTest, APortraitShowSentUprightIsShownUpright) {
                                                         ",drawbox=x=150:y=160:w=60:h=70:c=0x20a040:t=fill",
                                                     2, false));
     platform::HttpAnswer answer =
-        Post(service, CONVERT, "name=show.avi&type=3gp&s=" + s + "&data=" + Base64Encode(root_.Read("show.avi")));
+        Post(*service, CONVERT, "name=show.avi&type=3gp&s=" + s + "&data=" + Base64Encode(root_.Read("show.avi")));
     ASSERT_EQ(answer.status, 200) << aviSize;
     std::string text = Text(answer.firstRead);
     root_.Write("show.3gp", Fetch(text.substr(text.find(',') + 1)));
@@ -258,5 +262,9 @@ TEST(FwServiceProcessTest, StopsByItselfAndRefusesATakenPort) {
   EXPECT_EQ(second.WaitForExit(std::chrono::seconds(10)), 1);
   EXPECT_EQ(first.WaitForExit(std::chrono::seconds(30)), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, FwServiceTest,
+                         ::testing::Values(ServiceMode::OnItsOwn, ServiceMode::FrontEnd),
+                         testing_support::ServiceModeName);
 
 }  // namespace
