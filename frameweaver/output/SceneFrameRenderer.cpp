@@ -48,3 +48,7 @@ int RenderSceneFrames(const ProjectData& project, const FrameRenderRequest& requ
 }
 
 std::string SceneRenderTitle(int sceneIndex) { return "画像変換中 シーン" + std::to_string(sceneIndex); }
+
+std::string SceneRenderTitle(int sceneIndex, int framesDone, int framesTotal) {
+  return SceneRenderTitle(sceneIndex) + " " + std::to_string(framesDone) + "/" + std::to_string(framesTotal);
+}
