@@ -65,11 +65,6 @@ AVDictionary* VideoOptions(const ModernVideoFormat& format) {
   } else {
     av_dict_set(&options, "preset", format.options.preset.c_str(), 0);
     av_dict_set(&options, "profile", "high", 0);
-    // An odd side is coded one larger; the picture's crop takes the extra line off again.
-    if (format.width % 2 != 0 || format.height % 2 != 0) {
-      std::string crop = "crop-rect=0,0," + std::to_string(format.width % 2) + "," + std::to_string(format.height % 2);
-      av_dict_set(&options, "x264-params", crop.c_str(), 0);
-    }
   }
   return options;
 }
@@ -165,7 +160,8 @@ class ModernVideoWriter::Coder {
     video_.reset(avcodec_alloc_context3(codec));
     if (!video_) return "out of memory";
     AVCodecContext* c = video_.get();
-    // VP9 takes odd sides as they are.
+    // H.264 in 4:2:0 crops only by two lines, so an odd side is shown one line larger (the
+    // stage's last line repeated); VP9 takes odd sides as they are.
     c->width = format_.kind == OUTPUT_MP4 ? Even(format_.width) : format_.width;
     c->height = format_.kind == OUTPUT_MP4 ? Even(format_.height) : format_.height;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -184,9 +180,6 @@ class ModernVideoWriter::Coder {
     if (opened < 0) return AvError(std::string("opening the ") + codecs_.video + " encoder", opened);
     videoStream_ = NewStream(c);
     if (!videoStream_) return "out of memory";
-    // The stage's size, whatever the coded size.
-    videoStream_->codecpar->width = format_.width;
-    videoStream_->codecpar->height = format_.height;
     picture_.reset(av_frame_alloc());
     return picture_ ? std::string() : "out of memory";
   }

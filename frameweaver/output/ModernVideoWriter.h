@@ -24,7 +24,7 @@ class PartFile;
 
 struct ModernVideoFormat {
   int32_t kind = 0;  // OUTPUT_MP4 or OUTPUT_WEBM
-  int width = 0;     // the stage; an odd side is coded one larger and cropped back in H.264
+  int width = 0;     // the stage; H.264 shows an odd side one larger, its last line repeated
   int height = 0;
   int framesPerSecond = 12;
   ModernVideoOptions options;

@@ -88,7 +88,7 @@ class FrameStream {
           return taken;
         }
         ++taken;
-        if (total > 0 && taken % FRAMES_PER_PROGRESS_TITLE == 0) showProgress(i);
+        if (total > 0 && (taken % FRAMES_PER_PROGRESS_TITLE == 0 || taken == total)) showProgress(i);
       }
       schedule_.Taken(i + 1);
       // Scene i has read the layer scene i - 1 left; nothing needs that slot any more.

@@ -19,7 +19,8 @@
 
 constexpr int MAX_RENDER_WORKERS = 4;
 constexpr size_t FRAMES_QUEUED_PER_SCENE = 8;
-// With frame progress, the title is renewed at each scene and after every so many frames.
+// With frame progress, the title is renewed at each scene, after every so many frames and
+// after the last.
 constexpr int FRAMES_PER_PROGRESS_TITLE = 12;
 
 // Takes one frame; false stops the render (a write failed).
