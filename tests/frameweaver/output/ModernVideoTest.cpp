@@ -67,10 +67,10 @@ std::string LastProgressTitle(const std::vector<std::string>& titles) {
 class ShowOutputs {
  public:
   ShowOutputs() {
-    settings_ = DefaultFrameweaverSettings();
-    settings_.server_convert = 0;
+    settings = DefaultFrameweaverSettings();
+    settings.server_convert = 0;
     env_.programFolder = program.Path();
-    env_.settings = &settings_;
+    env_.settings = &settings;
     env_.busy = &busy_;
     env_.cancel = &cancel;
     env_.owner = &owner;
@@ -103,8 +103,8 @@ class ShowOutputs {
     return scene;
   }
 
-  int Run(const std::string& output, int32_t kind) {
-    return RunOutputJob(*project, OutputJobParam{out.File(output), kind, UM_OUTPUT_DONE}, env_);
+  int Run(const std::string& output, int32_t kind, uint32_t done = UM_OUTPUT_DONE) {
+    return RunOutputJob(*project, OutputJobParam{out.File(output), kind, done}, env_);
   }
 
   std::string Probe(const std::string& name, const std::string& entries, const std::string& stream = "v:0") const {
@@ -162,11 +162,11 @@ class ShowOutputs {
   platform::RecordingUi ui;
   TempFolder program, files, out;
   std::unique_ptr<ProjectData> project = std::make_unique<ProjectData>();
+  FrameweaverSettings settings;
   RecordingOwner owner;
   std::atomic<bool> cancel{false};
 
  private:
-  FrameweaverSettings settings_;
   std::atomic<bool> busy_{false};
   OutputJobEnvironment env_;
 };
@@ -380,6 +380,26 @@ TEST(ModernVideoJob, AnOddStageIsShownWhole) {
     ASSERT_EQ(psnrs.size(), 6u) << name;
     EXPECT_GE(*std::min_element(psnrs.begin(), psnrs.end()), 36.0) << name;
   }
+}
+
+// The upload command's file is made like an SWF: no server conversion, whatever the switch
+// says, and the upload step gets it.
+TEST(ModernVideoJob, AnUploadIsMadeHereAndHandedToTheUploadStep) {
+  ShowOutputs show;
+  show.project->stage_width = 320;
+  show.project->stage_height = 240;
+  show.project->server_convertible = 1;
+  show.settings.server_convert = 1;
+  show.MakeMedia(320, 240);
+  show.AddScene(0, 500);
+  platform::ScopedUi scope(show.ui);
+  for (const char* name : {"uploadj.mp4", "uploadj.webm"}) {
+    show.owner.messages.clear();
+    ASSERT_EQ(show.Run(name, OutputKindOfExtension(std::strrchr(name, '.') + 1), UM_UPLOAD), 1) << name;
+    EXPECT_EQ(show.owner.messages, std::vector<uint32_t>{UM_UPLOAD}) << name;
+    EXPECT_TRUE(show.out.Has(name)) << name;
+  }
+  EXPECT_EQ(show.out.AllFiles(), (std::vector<std::string>{"uploadj.mp4", "uploadj.webm"}));
 }
 
 }  // namespace
