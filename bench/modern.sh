@@ -23,18 +23,9 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/program"
 lame=$(command -v lame)
 
-ffmpeg -v error -f lavfi -i "testsrc2=s=800x600:r=1" -frames:v $scenes -q:v 2 "$work/still_%02d.jpg"
-for i in $(seq -f "%02g" 1 $scenes); do
-  sox -n -r 44100 -c 2 "$work/tone_$i.wav" synth 1.5 sine $((200 + 10#$i * 20)) vol 0.4
-  lame --quiet "$work/tone_$i.wav" "$work/tone_$i.mp3"
-done
-
 # Every scene 2 s with a 500 ms transition, effects cycling through 0..17, each with a sound.
+write_bench_show "$work" $scenes
 effect_of() { echo $((($1 - 1) % 18)); }
-for i in $(seq 1 $scenes); do
-  n=$(printf %02d "$i")
-  printf '%s|%s|%d|2000|500|2\n' "$work/still_$n.jpg" "$work/tone_$n.mp3" "$(effect_of "$i")"
-done | write_project "$work/show.fwb" 800 600 0 1
 
 # The same show as one ffmpeg filter graph. Scene i shows for its 2 s and, when the next scene
 # comes by a transition, for the 0.5 s that transition lasts; a scene without one cuts in.

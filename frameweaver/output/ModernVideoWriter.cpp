@@ -18,15 +18,7 @@ extern "C" {
 
 namespace {
 
-using platform::ffmpeg::AvError;
-using platform::ffmpeg::CodecPtr;
-using platform::ffmpeg::EncodeFrame;
-using platform::ffmpeg::FramePtr;
-using platform::ffmpeg::InputPtr;
-using platform::ffmpeg::OutputPtr;
-using platform::ffmpeg::PacketPtr;
-using platform::ffmpeg::ScalerPtr;
-using platform::ffmpeg::SoundFrameEncoder;
+using namespace platform::ffmpeg;  // the handles and encoder calls shared with reelpress
 
 // A key picture every ten seconds at most, so that a seek never decodes far.
 constexpr int KEY_INTERVAL_SECONDS = 10;
@@ -154,11 +146,26 @@ class ModernVideoWriter::Coder {
     return stream;
   }
 
+  // The named encoder, to be set up and then opened by OpenWithStream.
+  static std::string NewEncoder(const char* name, CodecPtr& encoder) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(name);
+    if (!codec) return std::string("the ") + name + " encoder is not available";
+    encoder.reset(avcodec_alloc_context3(codec));
+    return encoder ? std::string() : "out of memory";
+  }
+
+  // Opens a set-up encoder and gives the file a stream of what it codes.
+  std::string OpenWithStream(AVCodecContext* c, AVDictionary* options, AVStream*& stream) {
+    if (output_->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int opened = avcodec_open2(c, c->codec, &options);
+    av_dict_free(&options);
+    if (opened < 0) return AvError(std::string("opening the ") + c->codec->name + " encoder", opened);
+    stream = NewStream(c);
+    return stream ? std::string() : "out of memory";
+  }
+
   std::string OpenVideoEncoder() {
-    const AVCodec* codec = avcodec_find_encoder_by_name(codecs_.video);
-    if (!codec) return std::string("the ") + codecs_.video + " encoder is not available";
-    video_.reset(avcodec_alloc_context3(codec));
-    if (!video_) return "out of memory";
+    if (std::string why = NewEncoder(codecs_.video, video_); !why.empty()) return why;
     AVCodecContext* c = video_.get();
     // H.264 in 4:2:0 crops only by two lines, so an odd side is shown one line larger (the
     // stage's last line repeated); VP9 takes odd sides as they are.
@@ -173,33 +180,20 @@ class ModernVideoWriter::Coder {
     // The pictures are converted with BT.601's matrix into the limited range.
     c->colorspace = AVCOL_SPC_SMPTE170M;
     c->color_range = AVCOL_RANGE_MPEG;
-    if (output_->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    AVDictionary* options = VideoOptions(format_);
-    int opened = avcodec_open2(c, codec, &options);
-    av_dict_free(&options);
-    if (opened < 0) return AvError(std::string("opening the ") + codecs_.video + " encoder", opened);
-    videoStream_ = NewStream(c);
-    if (!videoStream_) return "out of memory";
+    if (std::string why = OpenWithStream(c, VideoOptions(format_), videoStream_); !why.empty()) return why;
     picture_.reset(av_frame_alloc());
     return picture_ ? std::string() : "out of memory";
   }
 
   std::string OpenSoundEncoder() {
-    const AVCodec* codec = avcodec_find_encoder_by_name(codecs_.sound);
-    if (!codec) return std::string("the ") + codecs_.sound + " encoder is not available";
-    soundEncoder_.reset(avcodec_alloc_context3(codec));
-    if (!soundEncoder_) return "out of memory";
+    if (std::string why = NewEncoder(codecs_.sound, soundEncoder_); !why.empty()) return why;
     AVCodecContext* c = soundEncoder_.get();
     av_channel_layout_default(&c->ch_layout, 2);
     c->sample_rate = codecs_.soundRate;
     c->sample_fmt = codecs_.soundFormat;
     c->bit_rate = codecs_.soundBitRate;
     c->time_base = AVRational{1, c->sample_rate};
-    if (output_->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int opened = avcodec_open2(c, codec, nullptr);
-    if (opened < 0) return AvError(std::string("opening the ") + codecs_.sound + " encoder", opened);
-    soundStream_ = NewStream(c);
-    return soundStream_ ? std::string() : "out of memory";
+    return OpenWithStream(c, nullptr, soundStream_);
   }
 
   // The frame's pixels into a picture the encoder does not hold any more.

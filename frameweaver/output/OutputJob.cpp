@@ -267,8 +267,9 @@ int Job::MakeModernVideo(const FrameRenderRequest& render, SoundTrackThread& sou
   if (writer) {
     StepTimer timer(StepTime(&OutputStepTimes::frames));
     frames = StreamSceneFrames(project_, render, [&](const FrameBuffer& frame) {
+      // A track that could not be made ends the job; there is no use in coding on.
       const SoundTrackResult* built = writer->HasSoundTrack() ? nullptr : sound.Finished();
-      if (built != nullptr && built->written && !writer->AttachSoundTrack(*track)) return false;
+      if (built != nullptr && (!built->written || !writer->AttachSoundTrack(*track))) return false;
       return writer->AddFrame(frame);
     });
   }

@@ -15,6 +15,7 @@
 #include "platform/image/ImageCodec.h"
 #include "platform/ui/ForwardingUi.h"
 #include "platform/ui/RecordingUi.h"
+#include "tests/frameweaver/output/OutputJobDoubles.h"
 #include "tests/support/ChromiumPlayback.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/ShownFrames.h"
@@ -31,16 +32,8 @@ using testing_support::TempFolder;
 
 constexpr double FRAME_SECONDS = 1.0 / 12;
 
-class RecordingOwner final : public OutputJobOwner {
- public:
-  void PostMessage(uint32_t message) override {
-    std::lock_guard lock(mutex);
-    messages.push_back(message);
-  }
-  void SetServerPath(const std::string&) override {}
-  std::mutex mutex;
-  std::vector<uint32_t> messages;
-};
+using output_job_testing::CancellingUi;
+using output_job_testing::RecordingOwner;
 
 // Smooth colours with a darker block at a place of the picture's own, as photos are rather
 // than noise.
@@ -325,20 +318,6 @@ TEST_F(ModernVideoTest, ChromiumPlaysBothAndShowsTheAvisPictureInTheMiddle) {
   }
 }
 
-// Forwards to the recording Ui and asks the job to stop when a title begins with a text.
-class CancellingUi final : public platform::ForwardingUi {
- public:
-  CancellingUi(platform::RecordingUi& inner, std::atomic<bool>& cancel, std::string trigger)
-      : ForwardingUi(inner), cancel_(cancel), trigger_(std::move(trigger)) {}
-  void SetTitle(const std::string& title) override {
-    ForwardingUi::SetTitle(title);
-    if (title.rfind(trigger_, 0) == 0) cancel_.store(true);
-  }
-
- private:
-  std::atomic<bool>& cancel_;
-  std::string trigger_;
-};
 
 // Cancelled among the frames or the sounds, the job leaves neither the video nor its part
 // file, and an empty temp folder.
