@@ -49,7 +49,7 @@ for i in $(seq 1 $scenes); do
   length=$(($(own_of "$i") + 2000 + next))
   lengths[i]=$length
   inputs+=(-loop 1 -framerate 12 -t "${length}ms" -i "$work/still_$n.jpg")
-  graph+="[$((i - 1)):v]format=yuv420p,setsar=1[v$i];"
+  graph+="[$((i - 1)):v]format=yuv420p,setsar=1,settb=AVTB[v$i];"  # one time base for xfade and concat alike
 done
 for i in $(seq 1 $scenes); do
   inputs+=(-i "$work/tone_$(printf %02d "$i").mp3")
@@ -87,26 +87,31 @@ for kind in $kinds; do
   fi
   for preset in ${PRESETS:-$default}; do
     if [[ $kind == mp4 ]]; then
-      codecs=(-c:v libx264 -preset "$preset" -crf 20 -profile:v high -g 120 -c:a aac -b:a 160k -movflags +faststart)
+      codecs=(-c:v libx264 -preset "$preset" -crf 20 -profile:v high -g 120 -c:a aac -b:a 160k -ar 44100
+        -movflags +faststart)
     else
       # Our names for libvpx's cpu-used (frameweaver/output/ModernVideoOptions.cpp).
       case $preset in
         veryslow | placebo) cpu=0 ;; slower) cpu=1 ;; slow) cpu=2 ;; medium) cpu=3 ;; fast) cpu=4 ;; *) cpu=5 ;;
       esac
-      codecs=(-c:v libvpx-vp9 -crf 32 -b:v 0 -row-mt 1 -deadline good -cpu-used "$cpu" -g 120 -c:a libopus -b:a 128k)
+      codecs=(-c:v libvpx-vp9 -crf 32 -b:v 0 -row-mt 1 -deadline good -cpu-used "$cpu" -g 120 -c:a libopus -b:a 128k
+        -ar 48000)
     fi
     ours=()
     theirs=()
     memory=()
     for _ in $(seq "$runs"); do
       rm -f "$work/ours.$kind" "$work/theirs.$kind"
-      line=$(cd "$work/program" && /usr/bin/time -f "%e %M" "$build/bin/frameweaver-cli" output "$work/show.fwb" \
-        "$work/ours.$kind" --mp3-tool "$lame" --preset "$preset" 2>&1 > /dev/null | tail -n 1)
+      (cd "$work/program" && /usr/bin/time -o "$work/time" -f "%e %M" "$build/bin/frameweaver-cli" output \
+        "$work/show.fwb" "$work/ours.$kind" --mp3-tool "$lame" --preset "$preset" 2> "$work/log" > /dev/null) ||
+        { cat "$work/log" >&2; exit 1; }
+      line=$(cat "$work/time")
       ours+=("${line% *}")
       memory+=("${line#* }")
-      line=$(/usr/bin/time -f "%e %M" ffmpeg -nostdin -v error -y "${inputs[@]}" -filter_complex_script "$work/graph.txt" \
-        -map "[video]" -map "[sound]" -pix_fmt yuv420p -r 12 -ar 44100 -ac 2 "${codecs[@]}" "$work/theirs.$kind" \
-        2>&1 | tail -n 1)
+      /usr/bin/time -o "$work/time" -f "%e %M" ffmpeg -nostdin -v error -y "${inputs[@]}" \
+        -filter_complex_script "$work/graph.txt" -map "[video]" -map "[sound]" -pix_fmt yuv420p -r 12 -ac 2 \
+        "${codecs[@]}" "$work/theirs.$kind"
+      line=$(cat "$work/time")
       theirs+=("${line% *}")
     done
     ours_time=$(printf '%s\n' "${ours[@]}" | median)
