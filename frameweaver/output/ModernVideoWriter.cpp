@@ -320,7 +320,9 @@ class ModernVideoWriter::Coder {
 };
 
 std::unique_ptr<ModernVideoWriter> ModernVideoWriter::Create(const std::string& target,
-                                                             const ModernVideoFormat& format, std::string& problem) {
+                                                             const ModernVideoFormat& format,
+                                                             const std::function<void(const std::string&)>& partMade,
+                                                             std::string& problem) {
   static std::once_flag quiet;
   std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });  // the library's notes are not for our users
   if (format.width <= 0 || format.height <= 0 || format.framesPerSecond <= 0) {
@@ -329,6 +331,7 @@ std::unique_ptr<ModernVideoWriter> ModernVideoWriter::Create(const std::string& 
   }
   auto part = platform::PartFile::Create(target, problem);
   if (!part) return nullptr;
+  partMade(part->Path());
   auto coder = std::make_unique<Coder>(format);
   problem = coder->Open(part->Path());
   if (!problem.empty()) return nullptr;
@@ -340,8 +343,6 @@ ModernVideoWriter::ModernVideoWriter(std::unique_ptr<platform::PartFile> part, s
 
 // The coder closes its file before the part file is removed.
 ModernVideoWriter::~ModernVideoWriter() { coder_.reset(); }
-
-const std::string& ModernVideoWriter::PartPath() const { return part_->Path(); }
 
 bool ModernVideoWriter::Failed(std::string why) {
   problem_ = std::move(why);

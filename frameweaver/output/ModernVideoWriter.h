@@ -12,6 +12,7 @@
 // only when Finish completes it; a writer destroyed before that removes it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,16 +33,16 @@ struct ModernVideoFormat {
 
 class ModernVideoWriter {
  public:
-  // target is a path as the file system spells it. Nothing, with the reason in problem, when
-  // the file or an encoder cannot be had.
+  // target is a path as the file system spells it; partMade hears the part file's path as soon
+  // as it exists, before anything is written (so that it can be listed for removal should the
+  // program be killed). Nothing, with the reason in problem, when the file or an encoder
+  // cannot be had.
   static std::unique_ptr<ModernVideoWriter> Create(const std::string& target, const ModernVideoFormat& format,
+                                                   const std::function<void(const std::string&)>& partMade,
                                                    std::string& problem);
   ~ModernVideoWriter();
   ModernVideoWriter(const ModernVideoWriter&) = delete;
   ModernVideoWriter& operator=(const ModernVideoWriter&) = delete;
-
-  // The file being written, as the file system spells it.
-  const std::string& PartPath() const;
 
   // One frame as the renderer makes it: a 24-bit bottom-up BMP image of the stage's size.
   // False when it cannot be coded or written (Problem says why).

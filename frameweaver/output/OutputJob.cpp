@@ -260,8 +260,8 @@ int Job::MakeModernVideo(const FrameRenderRequest& render, SoundTrackThread& sou
   auto target = NativePath(path_);
   auto track = NativePath(temp_.Track());
   std::string problem;
-  auto writer = target && track ? ModernVideoWriter::Create(*target, format, problem) : nullptr;
-  if (writer) unfinished_.Add(path_ + writer->PartPath().substr(target->size()));
+  auto listPart = [&](const std::string& part) { unfinished_.Add(path_ + part.substr(target->size())); };
+  auto writer = target && track ? ModernVideoWriter::Create(*target, format, listPart, problem) : nullptr;
 
   int frames = 0;
   if (writer) {
