@@ -62,12 +62,7 @@ class ShowOutputs {
   ShowOutputs() {
     settings = DefaultFrameweaverSettings();
     settings.server_convert = 0;
-    env_.programFolder = program.Path();
-    env_.settings = &settings;
-    env_.busy = &busy_;
-    env_.cancel = &cancel;
-    env_.owner = &owner;
-    env_.creditAddress = "http://example.jp/";
+    env_ = output_job_testing::JobEnvironment(program.Path(), settings, busy_, cancel, owner);
   }
 
   // Pictures and tones (lame encodes them) for the scenes to take turns with.

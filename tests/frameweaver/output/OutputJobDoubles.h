@@ -43,4 +43,17 @@ class CancellingUi final : public platform::ForwardingUi {
   std::string trigger_;
 };
 
+// What the job needs of its program, the credit of the tests' shows included.
+inline OutputJobEnvironment JobEnvironment(const std::string& programFolder, FrameweaverSettings& settings,
+                                           std::atomic<bool>& busy, std::atomic<bool>& cancel, OutputJobOwner& owner) {
+  OutputJobEnvironment environment;
+  environment.programFolder = programFolder;
+  environment.settings = &settings;
+  environment.busy = &busy;
+  environment.cancel = &cancel;
+  environment.owner = &owner;
+  environment.creditAddress = "http://example.jp/";
+  return environment;
+}
+
 }  // namespace output_job_testing

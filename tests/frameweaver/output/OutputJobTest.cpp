@@ -60,12 +60,7 @@ class OutputJobTest : public ::testing::Test {
     SetFixedText(settings_.mp3_tool_path, lame_);
     std::filesystem::create_symlink(REELPRESS, NativeOf(program_.File("reelpress")));
 
-    env_.programFolder = program_.Path();
-    env_.settings = &settings_;
-    env_.busy = &busy_;
-    env_.cancel = &cancel_;
-    env_.owner = &owner_;
-    env_.creditAddress = "http://example.jp/";
+    env_ = output_job_testing::JobEnvironment(program_.Path(), settings_, busy_, cancel_, owner_);
   }
 
   // Five scenes with pictures, transitions and tones of their own pitch.
