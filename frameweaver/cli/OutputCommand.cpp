@@ -85,8 +85,8 @@ std::string OutputExtensions() {
 }
 
 // --crf and --preset, which only the MP4 and WebM kinds take, within their limits.
-bool CheckVideoOptions(int32_t kind, const std::optional<std::string>& crfText, const std::optional<std::string>& preset,
-                       std::optional<int>& crf) {
+bool CheckVideoOptions(int32_t kind, const std::optional<std::string>& crfText,
+                       const std::optional<std::string>& preset, std::optional<int>& crf) {
   if (!crfText && !preset) return true;
   if (kind != OUTPUT_MP4 && kind != OUTPUT_WEBM) {
     std::fprintf(stderr, "frameweaver-cli: --crf and --preset are for .mp4 and .webm outputs only\n");

@@ -37,7 +37,8 @@ int VpxCpuUsedOf(const std::string& preset) {
   return at == std::end(PRESETS) ? 0 : VPX_CPU_USED[at - std::begin(PRESETS)];
 }
 
-ModernVideoOptions ModernVideoOptionsFor(int32_t kind, std::optional<int> crf, const std::optional<std::string>& preset) {
+ModernVideoOptions ModernVideoOptionsFor(int32_t kind, std::optional<int> crf,
+                                         const std::optional<std::string>& preset) {
   ModernVideoOptions options = DefaultModernVideoOptions(kind);
   if (crf) options.crf = *crf;
   if (preset) options.preset = *preset;

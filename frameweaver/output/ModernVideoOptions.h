@@ -32,4 +32,5 @@ bool IsModernVideoPreset(const std::string& name);
 int VpxCpuUsedOf(const std::string& preset);
 
 // The defaults with the given choices over them.
-ModernVideoOptions ModernVideoOptionsFor(int32_t kind, std::optional<int> crf, const std::optional<std::string>& preset);
+ModernVideoOptions ModernVideoOptionsFor(int32_t kind, std::optional<int> crf,
+                                         const std::optional<std::string>& preset);

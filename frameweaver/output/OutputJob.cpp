@@ -294,10 +294,10 @@ int Job::Done(const SoundTrackResult& track) {
   temp_.CleanUp();
 
   // A result that was not made is not reported as done; the tool has said why.
-  std::string result = kind_ == OUTPUT_AVI || IsModernVideo(kind_) || message_ == UM_SERVER_3GP_UPLOAD || message_ == UM_SERVER_3G2_UPLOAD ||
-                               message_ == UM_SERVER_3GP_SAVE || message_ == UM_SERVER_3G2_SAVE
-                           ? path_
-                           : StripExtension(path_) + OutputKindRowOf(kind_)->extension;
+  bool resultIsPath = kind_ == OUTPUT_AVI || IsModernVideo(kind_) || message_ == UM_SERVER_3GP_UPLOAD ||
+                      message_ == UM_SERVER_3G2_UPLOAD || message_ == UM_SERVER_3GP_SAVE ||
+                      message_ == UM_SERVER_3G2_SAVE;
+  std::string result = resultIsPath ? path_ : StripExtension(path_) + OutputKindRowOf(kind_)->extension;
   if (message_ != 0 && !FileExists(result)) message_ = 0;
   // The result stays; the work files it was made from are gone.
   if (message_ != 0) unfinished_.Keep(result);

@@ -125,8 +125,8 @@ TEST_F(OutputCommandTest, AFileSizeLimitStopsAVideoWithNoFileLeft) {
   for (const char* out : {"movie.mp4", "movie.webm"}) {
     auto run = RunCommand("cd " + ShellQuote(NativeOf(program_.Path())) + " && ulimit -f " + std::to_string(LIMIT_KIB) +
                           " && trap '' XFSZ && exec " +
-                          ShellQuote(FRAMEWEAVER_CLI) + " output " + ShellQuote(NativeOf(dir_.File("noise.fwb"))) + " " +
-                          ShellQuote(NativeOf(dir_.File(out))) + " 2>&1 >/dev/null");
+                          ShellQuote(FRAMEWEAVER_CLI) + " output " + ShellQuote(NativeOf(dir_.File("noise.fwb"))) +
+                          " " + ShellQuote(NativeOf(dir_.File(out))) + " 2>&1 >/dev/null");
     EXPECT_EQ(run.exitCode, 1) << out << run.output;
     EXPECT_NE(run.output.find("CFrameweaverDlg::ErrorMsg"), std::string::npos) << run.output;
     EXPECT_EQ(program_.AllFiles(), std::vector<std::string>{"reelpress"}) << out;

@@ -210,8 +210,9 @@ constexpr KindCase KINDS[] = {
 std::pair<size_t, size_t> MoovAndMdat(const std::vector<uint8_t>& file) {
   size_t moov = SIZE_MAX, mdat = SIZE_MAX;
   for (size_t at = 0; at + 8 <= file.size();) {
-    uint64_t size = uint64_t{file[at]} << 24 | uint64_t{file[at + 1]} << 16 | uint64_t{file[at + 2]} << 8 | file[at + 3];
-    std::string type(file.begin() + static_cast<std::ptrdiff_t>(at + 4), file.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    uint64_t size = uint64_t{file[at]} << 24 | uint64_t{file[at + 1]} << 16 | uint64_t{file[at + 2]} << 8 |
+                    file[at + 3];
+    std::string type(reinterpret_cast<const char*>(file.data() + at + 4), 4);
     if (type == "moov") moov = at;
     if (type == "mdat") mdat = at;
     if (size < 8) break;

@@ -114,12 +114,14 @@ TEST_F(FwServiceLimits, UploadedVideosAreServedAsTheirKind) {
   FwServiceProcess service(FWSERVICE, data_.Path());
   ASSERT_TRUE(service.Ready());
   httplib::Client client("127.0.0.1", PortOf(service.ServiceUrl()));
-  const std::pair<const char*, const char*> kinds[] = {
-      {"movie.mp4", "video/mp4"}, {"movie.webm", "video/webm"}, {"movie.3gp", "video/3gpp"}, {"a.bin", "application/octet-stream"}};
+  const std::pair<const char*, const char*> kinds[] = {{"movie.mp4", "video/mp4"},
+                                                      {"movie.webm", "video/webm"},
+                                                      {"movie.3gp", "video/3gpp"},
+                                                      {"a.bin", "application/octet-stream"}};
   for (const auto& [name, type] : kinds) {
-    platform::HttpAnswer answer = platform::PostForm(service.ServiceUrl() + UPLOAD,
-                                                     std::string("name=") + name + "&data=" + Base64Encode(PatternBytes(100, 1)),
-                                                     "test", true, testing_support::MinuteAtMost());
+    std::string body = std::string("name=") + name + "&data=" + Base64Encode(PatternBytes(100, 1));
+    platform::HttpAnswer answer =
+        platform::PostForm(service.ServiceUrl() + UPLOAD, body, "test", true, testing_support::MinuteAtMost());
     ASSERT_EQ(answer.status, 200) << name;
     std::string text(answer.firstRead.begin(), answer.firstRead.end());
     std::string path = text.substr(text.find(',') + 1).substr(service.ServiceUrl().size());
