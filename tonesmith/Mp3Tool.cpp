@@ -14,8 +14,7 @@ constexpr std::chrono::milliseconds TOOL_TIME_LIMIT{30000};
 bool RunMp3Tool(std::string& toolPath, const ToolArguments& arguments, const std::string& input,
                 const std::string& output, const std::atomic<bool>* cancel) {
   if (toolPath.empty() || !FileExists(toolPath)) {
-    platform::CurrentUi().ShowMessage("エンコーダが見つかりませんでした。",
-                                      platform::MessageStyle::SystemModal);
+    platform::CurrentUi().ShowMessage(ENCODER_NOT_FOUND_MESSAGE, platform::MessageStyle::SystemModal);
     toolPath.clear();
     return false;
   }

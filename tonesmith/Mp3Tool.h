@@ -6,6 +6,8 @@
 #include <atomic>
 #include <string>
 
+constexpr const char* ENCODER_NOT_FOUND_MESSAGE = "エンコーダが見つかりませんでした。";
+
 // Decodes mp3Path into wavPath. False when the tool is missing, the input is missing, or the
 // tool did not write the output. Setting cancel (when given) stops the tool.
 bool DecodeMp3WithTool(std::string& toolPath, const std::string& mp3Path,

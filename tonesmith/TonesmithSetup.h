@@ -19,5 +19,9 @@ struct TonesmithSetup {
 
 static_assert(offsetof(TonesmithSetup, mp3_program_path) == 64, "the path starts at byte 64");
 static_assert(sizeof(TonesmithSetup) >= SETUP_FILE_BYTES, "the file image lies inside the record");
+
+// The bytes of the path that the file keeps, its NUL included: a path of at most 195 bytes
+// comes back whole.
+constexpr size_t MP3_PATH_STORED_BYTES = SETUP_FILE_BYTES - offsetof(TonesmithSetup, mp3_program_path);
 // The file is the record's memory image, which is little-endian only on such hosts.
 static_assert(std::endian::native == std::endian::little, "setup.ini is little-endian");

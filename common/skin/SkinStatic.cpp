@@ -1,5 +1,6 @@
 #include "common/skin/SkinStatic.h"
 
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -70,7 +71,7 @@ void CSkinStatic::mouseReleaseEvent(QMouseEvent* event) {
     // The release of a press that has left the control belongs to whatever lies under the
     // mouse now, not to this control.
     if (!rect().contains(point)) {
-      if (held_ && watchingLeave_) LeaveWhileHeld();
+      if (held_ && watchingLeave_) LeaveWhileHeld(point);
       held_ = false;
     } else {
       held_ = false;
@@ -83,7 +84,7 @@ void CSkinStatic::mouseReleaseEvent(QMouseEvent* event) {
 void CSkinStatic::mouseMoveEvent(QMouseEvent* event) {
   QPoint point = event->position().toPoint();
   // While the button is held the control keeps the mouse, so leaving shows as a move outside.
-  if (held_ && watchingLeave_ && !rect().contains(point)) LeaveWhileHeld();
+  if (held_ && watchingLeave_ && !rect().contains(point)) LeaveWhileHeld(point);
   Call(mouse_.moved, point, user_);
   QWidget::mouseMoveEvent(event);
 }
@@ -94,21 +95,21 @@ void CSkinStatic::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CSkinStatic::leaveEvent(QEvent* event) {
-  if (held_ && watchingLeave_) LeaveWhileHeld();
+  if (held_ && watchingLeave_) LeaveWhileHeld(mapFromGlobal(QCursor::pos()));
   QWidget::leaveEvent(event);
 }
 
 bool CSkinStatic::eventFilter(QObject* watched, QEvent* event) {
   if (watched == watchedWindow_ && event->type() == QEvent::WindowBlocked && held_ && watchingLeave_) {
-    LeaveWhileHeld();
+    LeaveWhileHeld(mapFromGlobal(QCursor::pos()));
   }
   return QWidget::eventFilter(watched, event);
 }
 
-void CSkinStatic::LeaveWhileHeld() {
+void CSkinStatic::LeaveWhileHeld(QPoint point) {
   held_ = false;
   watchingLeave_ = false;
-  Call(mouse_.released, QPoint(-1, -1), user_);
+  Call(mouse_.released, point, user_);
 }
 
 void CSkinStatic::dragEnterEvent(QDragEnterEvent* event) {

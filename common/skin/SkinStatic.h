@@ -52,8 +52,9 @@ class CSkinStatic : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The mouse left the control while the left button was held: the press ends unreleased.
-  void LeaveWhileHeld();
+  // The mouse left the control while the left button was held: the press ends unreleased,
+  // where the mouse was then (outside the control), so that a drag past an edge ends at it.
+  void LeaveWhileHeld(QPoint point);
 
   int32_t user_ = -1;
   bool held_ = false;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "common/FixedText.h"
+#include "common/PathField.h"
 #include "common/PathUtil.h"
-#include "frameweaver/project/PathField.h"
 #include "frameweaver/project/ProjectTables.h"
 #include "frameweaver/project/SceneListEditor.h"
 #include "platform/ui/Ui.h"

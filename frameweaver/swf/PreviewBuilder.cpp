@@ -60,9 +60,11 @@ void PreviewBuilder::Run() {
     // The movie is written beside its place and moved there whole, so the window never
     // loads a half-written file.
     std::string partPath = request->outputPath + ".part";
+    std::vector<int32_t> sceneStartFrames;
     SwfMovieOptions options;
     options.cancel = &cancel_;
     options.pictures = &pictures_;
+    options.sceneStartFrames = &sceneStartFrames;
     bool ok = BuildPreview(*request, partPath, options);
     bool replaced = false;
     {
@@ -75,6 +77,6 @@ void PreviewBuilder::Run() {
       continue;
     }
     if (ok) ok = std::rename(partPath.c_str(), request->outputPath.c_str()) == 0;
-    finished_(request->generation, ok);
+    finished_(request->generation, ok, std::move(sceneStartFrames));
   }
 }

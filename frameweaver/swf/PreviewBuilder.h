@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "frameweaver/project/FrameweaverSettings.h"
 #include "frameweaver/project/ProjectData.h"
@@ -31,8 +32,9 @@ struct PreviewRequest {
 };
 
 // Called on the worker thread when a build ends that no newer request has replaced; ok is
-// false when the movie could not be written.
-using PreviewFinished = std::function<void(uint64_t generation, bool ok)>;
+// false when the movie could not be written. sceneStartFrames: the frame at which each scene
+// of the movie starts.
+using PreviewFinished = std::function<void(uint64_t generation, bool ok, std::vector<int32_t> sceneStartFrames)>;
 
 class PreviewBuilder {
  public:

@@ -153,8 +153,10 @@ bool BuildSwfMovie(const ProjectData& project, const std::string& outputPath, bo
                             JoinPath(programFolder, "temp"), options.pictures);
 
   const int sceneCount = std::clamp(project.scene_count, 0, MAX_SCENES);
+  if (options.sceneStartFrames) options.sceneStartFrames->clear();
   for (int i = 0; i < sceneCount; ++i) {
     if (options.cancel && options.cancel->load()) return false;
+    if (options.sceneStartFrames) options.sceneStartFrames->push_back(builder.FrameCount());
     const SceneData& scene = project.Scene(i);
     if (state.captionShown) {
       builder.RemoveObject(TEXT_DEPTH);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "frameweaver/project/FrameweaverSettings.h"
 #include "frameweaver/project/ProjectData.h"
@@ -29,6 +30,10 @@ struct SwfMovieOptions {
   const std::atomic<bool>* cancel = nullptr;
   // Prepared pictures kept from earlier builds (the preview's); none makes every picture anew.
   PreparedPictureCache* pictures = nullptr;
+  // When given, filled with the frame (from 0) at which each scene starts: the first frame of
+  // its transition, or of its still frames when it writes no transition frame. A scene of no
+  // frames starts where the next one does.
+  std::vector<int32_t>* sceneStartFrames = nullptr;
 };
 
 // Builds the movie of the project into outputPath. With final set, the scene sounds of a

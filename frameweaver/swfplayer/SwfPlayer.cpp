@@ -83,6 +83,13 @@ bool SwfPlayer::NextFrame() {
   return true;
 }
 
+bool SwfPlayer::PlayNextFrame() {
+  if (NextFrame()) return true;
+  if (TotalFrames() <= 1) return false;
+  GotoFrame(0);  // from the stage kept after frame 0, nothing carried over from the last frame
+  return true;
+}
+
 void SwfPlayer::SetBackgroundOverride(std::optional<uint32_t> colour) {
   if (colour != backgroundOverride_) pictureFrame_ = -1;
   backgroundOverride_ = colour;

@@ -37,6 +37,10 @@ class SwfPlayer {
   void GotoFrame(int32_t frame);
   // The next frame; false (and no move) at the last one.
   bool NextFrame();
+  // The next frame while playing: after the last one the movie starts over at frame 0, drawn
+  // exactly as a fresh start draws it (the control loops). False (and no move) for a movie of
+  // one frame or none, which stands.
+  bool PlayNextFrame();
 
   // Replaces the movie's background colour (COLORREF), as the control's BackgroundColor
   // does; nothing gives the movie's own back.

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "common/FixedText.h"
-#include "frameweaver/project/PathField.h"
+#include "common/PathField.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/ReadOnlyField.h"
 #include "platform/ui/Ui.h"

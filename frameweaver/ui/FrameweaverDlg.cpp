@@ -58,18 +58,19 @@ namespace {
 class PreviewReadyEvent final : public QEvent {
  public:
   static constexpr QEvent::Type TYPE = static_cast<QEvent::Type>(QEvent::User + 101);
-  PreviewReadyEvent(uint64_t generation, std::unique_ptr<SwfPlayer> movie)
-      : QEvent(TYPE), generation_(generation), movie_(std::move(movie)) {}
+  PreviewReadyEvent(uint64_t generation, std::unique_ptr<SwfPlayer> movie, std::vector<int32_t> sceneStartFrames)
+      : QEvent(TYPE), generation_(generation), movie_(std::move(movie)), sceneStartFrames_(std::move(sceneStartFrames)) {}
   uint64_t Generation() const { return generation_; }
   std::unique_ptr<SwfPlayer> TakeMovie() { return std::move(movie_); }
+  std::vector<int32_t> TakeSceneStartFrames() { return std::move(sceneStartFrames_); }
 
  private:
   uint64_t generation_;
   std::unique_ptr<SwfPlayer> movie_;
+  std::vector<int32_t> sceneStartFrames_;
 };
 // Typing is gathered this long before a rebuild starts.
 constexpr int PREVIEW_DELAY_MS = 120;
-constexpr int POSITION_PERIOD_MS = 200;
 
 constexpr const char* DUMMY_MOVIE = "damy.swf";
 constexpr const char* DUMMY_PICTURE = "damy.jpg";
@@ -146,10 +147,10 @@ CFrameweaverDlg::CFrameweaverDlg(std::string programFolder, QWidget* parent)
   environment_.busy = &busy_;
   environment_.cancel = &cancel_;
   environment_.owner = this;
-  previewBuilder_ = std::make_unique<PreviewBuilder>([this](uint64_t generation, bool ok) {
+  previewBuilder_ = std::make_unique<PreviewBuilder>([this](uint64_t generation, bool ok, std::vector<int32_t> sceneStartFrames) {
     if (ok) {
       auto movie = SwfPlayer::Open(JoinPath(programFolder_, PREVIEW_MOVIE));
-      QCoreApplication::postEvent(this, new PreviewReadyEvent(generation, std::move(movie)));
+      QCoreApplication::postEvent(this, new PreviewReadyEvent(generation, std::move(movie), std::move(sceneStartFrames)));
     }
   });
   previewDelay_ = new QTimer(this);
@@ -176,13 +177,6 @@ CFrameweaverDlg::CFrameweaverDlg(std::string programFolder, QWidget* parent)
   PlaceControls();
   ConnectFields();
 
-  positionTimer_ = new QTimer(this);
-  positionTimer_->setInterval(POSITION_PERIOD_MS);
-  connect(positionTimer_, &QTimer::timeout, this, [this] {
-    QSignalBlocker quiet(position_);
-    position_->setValue(player_->FrameNum());
-  });
-  positionTimer_->start();
   editor_->SaveUndo();
   ShowTitle();
   editor_->SetFieldsReady(true);
@@ -231,11 +225,8 @@ void CFrameweaverDlg::CreateControls() {
   frame->hide();
   player_ = new SwfPlayerWidget(this);
   remember(1026, player_);
-  position_ = new QScrollBar(Qt::Horizontal, this);
-  position_->setSingleStep(1);
-  position_->setPageStep(2);
-  position_->setTracking(false);
-  remember(1046, position_);
+  previewPosition_ = new PreviewPosition(*player_, *this);
+  remember(1046, &previewPosition_->Bar());
   for (size_t i = 0; i < MAIN_BUTTONS.size(); ++i) {
     buttonHosts_[i] = new CSkinStatic(this);
     remember(MAIN_BUTTONS[i].control, buttonHosts_[i]);
@@ -285,9 +276,8 @@ void CFrameweaverDlg::ConnectFields() {
   }
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row >= 0) editor_->SelectLine(row);
+    previewPosition_->ShowScene(row);
   });
-  connect(position_, &QScrollBar::actionTriggered, this, [this](int action) { OnScrolled(action); });
-  connect(position_, &QScrollBar::sliderReleased, this, [this] { OnScrolled(QAbstractSlider::SliderMove); });
 }
 
 void CFrameweaverDlg::OnFieldEdited() {
@@ -367,29 +357,12 @@ void CFrameweaverDlg::StartPreviewBuild() {
   previewBuilder_->Request(std::move(request));
 }
 
-void CFrameweaverDlg::ShowBuiltPreview(uint64_t generation, std::unique_ptr<SwfPlayer> movie) {
+void CFrameweaverDlg::ShowBuiltPreview(uint64_t generation, std::unique_ptr<SwfPlayer> movie,
+                                       std::vector<int32_t> sceneStartFrames) {
   // An older movie that finished late is not shown over a newer one.
   if (generation < shownPreview_) return;
-  player_->Movie(std::move(movie));
-  if (previewStopped_) player_->StopPlay();
+  previewPosition_->ShowMovie(std::move(movie), std::move(sceneStartFrames), editor_->Selection());
   shownPreview_ = generation;
-  QSignalBlocker quiet(position_);
-  position_->setRange(0, std::max(0, player_->TotalFrames() - 1));
-  position_->setValue(0);
-}
-
-void CFrameweaverDlg::OnScrolled(int action) {
-  int32_t last = std::max(0, player_->TotalFrames() - 1);
-  int32_t at = position_->value();
-  switch (action) {
-    case QAbstractSlider::SliderToMinimum: at = 0; break;
-    case QAbstractSlider::SliderToMaximum: at = last; break;
-    case QAbstractSlider::SliderMove: at = position_->sliderPosition(); break;
-    default: at = position_->sliderPosition(); break;
-  }
-  at = std::clamp(at, 0, last);
-  player_->GotoFrame(at);
-  if (!previewStopped_) player_->Play();
 }
 
 void CFrameweaverDlg::ShowTitle() {
@@ -499,12 +472,9 @@ void CFrameweaverDlg::OpenWizard() {
 }
 
 void CFrameweaverDlg::TogglePlay() {
-  previewStopped_ = !previewStopped_;
-  if (previewStopped_) {
-    player_->StopPlay();
+  if (previewPosition_->TogglePlay()) {
     CSkinButtonBar::WindowTable().SetBitmaps(CMD_PLAY_STOP, STOPPED_UP_BITMAP, STOPPED_DOWN_BITMAP);
   } else {
-    player_->Play();
     const MainButton& button = MAIN_BUTTONS[CMD_PLAY_STOP];
     CSkinButtonBar::WindowTable().SetBitmaps(CMD_PLAY_STOP, button.upBitmap, button.downBitmap);
   }
@@ -696,7 +666,7 @@ void CFrameweaverDlg::PostOutputDone() { PostMessage(UM_OUTPUT_DONE); }
 void CFrameweaverDlg::customEvent(QEvent* event) {
   if (event->type() == PreviewReadyEvent::TYPE) {
     auto* ready = static_cast<PreviewReadyEvent*>(event);
-    ShowBuiltPreview(ready->Generation(), ready->TakeMovie());
+    ShowBuiltPreview(ready->Generation(), ready->TakeMovie(), ready->TakeSceneStartFrames());
   } else if (event->type() == WindowMessageEvent::TYPE) {
     auto* posted = static_cast<WindowMessageEvent*>(event);
     if (serverStepRunning_) {
@@ -776,7 +746,6 @@ void CFrameweaverDlg::done(int result) {
 void CFrameweaverDlg::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
-  if (positionTimer_) positionTimer_->stop();
   if (job_) job_->Join();
   SaveLocalProject(WorkProjectPath(programFolder_), *project_);
   settingsFile_.reset();  // writes setup.ini

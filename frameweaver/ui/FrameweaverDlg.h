@@ -25,6 +25,7 @@
 #include "frameweaver/project/ShowSaveState.h"
 #include "frameweaver/server/ServiceClient.h"
 #include "frameweaver/ui/PictureBox.h"
+#include "frameweaver/ui/PreviewPosition.h"
 #include "platform/ui/ShownOnceUi.h"
 
 class CSkinStatic;
@@ -32,7 +33,6 @@ class PreviewBuilder;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
-class QScrollBar;
 class QTimer;
 class SwfPlayer;
 class SwfPlayerWidget;
@@ -59,7 +59,7 @@ class CFrameweaverDlg final : public QDialog,
   bool Busy() const { return busy_; }
   // Whether a server step (upload, server conversion, download) is under way.
   bool ServerStepRunning() const { return serverStepRunning_; }
-  bool PreviewStopped() const { return previewStopped_; }
+  bool PreviewStopped() const { return previewPosition_->Stopped(); }
   // The generation of the movie the preview shows; grows with each rebuilt preview.
   uint64_t ShownPreview() const { return shownPreview_; }
   // Whether a rebuild is waiting or running.
@@ -102,11 +102,10 @@ class CFrameweaverDlg final : public QDialog,
 
   void OnButtonPressed(int32_t index);
   void OnFieldEdited();
-  void OnScrolled(int action);
   void ShowTitle();
   void FitPreview();
   void StartPreviewBuild();
-  void ShowBuiltPreview(uint64_t generation, std::unique_ptr<SwfPlayer> movie);
+  void ShowBuiltPreview(uint64_t generation, std::unique_ptr<SwfPlayer> movie, std::vector<int32_t> sceneStartFrames);
   void HandleMessage(uint32_t message, QObject* source);
   void RunServerMessage(uint32_t message);
 
@@ -137,7 +136,6 @@ class CFrameweaverDlg final : public QDialog,
   std::unique_ptr<CSettingsFile> settingsFile_;
   std::atomic<bool> busy_{false};
   std::atomic<bool> cancel_{false};
-  bool previewStopped_ = false;
   bool serverStepRunning_ = false;
   // Window messages that arrived during a server step, handled after it as before it ended.
   std::vector<std::pair<WindowMessage, QPointer<QObject>>> deferredMessages_;
@@ -155,7 +153,6 @@ class CFrameweaverDlg final : public QDialog,
   std::shared_ptr<platform::MessageMemory> previewMessages_;
   uint64_t shownPreview_ = 0;
   QTimer* previewDelay_ = nullptr;
-  QTimer* positionTimer_ = nullptr;
 
   std::map<int32_t, QWidget*> controls_;  // by resource id
   QListWidget* list_ = nullptr;
@@ -163,7 +160,7 @@ class CFrameweaverDlg final : public QDialog,
   QComboBox* effect_ = nullptr;
   QComboBox* basePoint_ = nullptr;
   QComboBox* fit_ = nullptr;
-  QScrollBar* position_ = nullptr;
+  PreviewPosition* previewPosition_ = nullptr;
   SwfPlayerWidget* player_ = nullptr;
   CSkinStatic* background_ = nullptr;
   CSkinStatic* pictureHost_ = nullptr;

@@ -37,7 +37,7 @@ void SwfPlayerWidget::Movie(std::unique_ptr<SwfPlayer> player) {
   player_ = std::move(player);
   if (player_) {
     player_->SetBackgroundOverride(background_);
-    StartSoundsOf(0);
+    frameSoundsDue_ = true;
     Play();
   }
   update();
@@ -59,6 +59,8 @@ void SwfPlayerWidget::Play() {
   double rate = player_->FrameRate();
   if (!(rate > 0 && rate <= MAX_FRAME_RATE)) rate = DEFAULT_FRAME_RATE;
   playStartFrame_ = player_->FrameNum();
+  if (frameSoundsDue_) StartSoundsOf(playStartFrame_);
+  frameSoundsDue_ = false;
   clock_.start();
   // Ticks more often than frames, so that a late tick costs less than a frame.
   timer_.start(std::max(1, static_cast<int>(500 / rate)));
@@ -73,6 +75,7 @@ void SwfPlayerWidget::GotoFrame(int32_t frame) {
   StopPlay();
   if (!player_) return;
   player_->GotoFrame(frame);
+  frameSoundsDue_ = true;
   update();
 }
 
@@ -86,19 +89,16 @@ void SwfPlayerWidget::Tick() {
 
 void SwfPlayerWidget::AdvanceTo(int32_t frame) {
   while (player_->FrameNum() < frame) {
-    if (!player_->NextFrame()) {
-      if (player_->TotalFrames() <= 1) {  // a movie of one frame just stands
-        timer_.stop();
-        break;
-      }
-      // The control loops: after the last frame comes the first again.
-      player_->GotoFrame(0);
-      playStartFrame_ = 0;
-      clock_.start();
-      StartSoundsOf(0);
+    if (!player_->PlayNextFrame()) {  // a movie of one frame just stands
+      timer_.stop();
       break;
     }
     StartSoundsOf(player_->FrameNum());
+    if (player_->FrameNum() == 0) {  // looped: the movie's time starts again
+      playStartFrame_ = 0;
+      clock_.start();
+      break;
+    }
   }
   update();
 }

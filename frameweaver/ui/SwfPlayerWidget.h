@@ -33,6 +33,8 @@ class SwfPlayerWidget : public QWidget {
   void BackgroundColor(uint32_t rrggbb);
   int32_t TotalFrames() const;
   int32_t FrameNum() const;
+  // Plays from the frame shown; when that frame was gone to (or is a new movie's first), its
+  // sounds start too, as playing into it would start them.
   void Play();
   void StopPlay();
   // Stops playing (and every sound) and shows the frame, 0-based.
@@ -56,6 +58,7 @@ class SwfPlayerWidget : public QWidget {
   QTimer timer_;
   QElapsedTimer clock_;
   int32_t playStartFrame_ = 0;
+  bool frameSoundsDue_ = false;  // the frame shown was gone to: its sounds start with the next Play
   SwfSoundMixer sounds_;
   std::map<int32_t, std::shared_ptr<const PcmSound>> decoded_;  // by the sound's definition key
   size_t decodedBytes_ = 0;

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
+
 #include "platform/qt/QtText.h"
 #include "platform/ui/FileFilter.h"
 
@@ -44,10 +46,16 @@ constexpr int TITLE_BAR_ROOM = 160;
 
 // A message box is sized by its text: a short one would leave the title bar too narrow to
 // show the program's name.
+// A text wider than that keeps the box's own sizing: a minimum would stop its lines wrapping.
 void FitCaption(QMessageBox& box) {
-  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-    label->setMinimumWidth(box.fontMetrics().horizontalAdvance(box.windowTitle()) + TITLE_BAR_ROOM);
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  if (label == nullptr) return;
+  int wanted = box.fontMetrics().horizontalAdvance(box.windowTitle()) + TITLE_BAR_ROOM;
+  int widestLine = 0;
+  for (const QString& line : box.text().split(u'\n')) {
+    widestLine = std::max(widestLine, label->fontMetrics().horizontalAdvance(line));
   }
+  if (widestLine < wanted) label->setMinimumWidth(wanted);
 }
 
 QString FirstExtension(const std::vector<FileFilterRow>& rows, qsizetype row) {

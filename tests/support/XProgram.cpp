@@ -136,7 +136,8 @@ void XProgram::KeysNow(const QStringList& keys) {
 }
 
 void XProgram::TypeNow(const std::string& text) {
-  RunXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QString::fromStdString(text)});
+  RunXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("--"),
+              QString::fromStdString(text)});
 }
 
 QImage XProgram::Screenshot(const XWindow& window, const char* name) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 
 #include "tests/common/WaveFixtures.h"
@@ -118,7 +119,7 @@ TEST_F(TonesmithCliTest, OutOfRangeFlagsAreRefusedNamingTheAllowedRange) {
 TEST_F(TonesmithCliTest, AnUnusableSoundIsRefusedWithTheEditorsMessageAndNothingIsWritten) {
   dir_.Write("wide.wav", RiffBuilder().Fmt(1, 44100, 24).Chunk("data", std::vector<uint8_t>(300, 1)).Bytes());
   EXPECT_EQ(Run("\"" + dir_.File("wide.wav") + "\" " + Out()), 1);
-  EXPECT_EQ(errors_, Utf8(u8"処理できないＷＡＶファイルです。\n"));
+  EXPECT_EQ(errors_, Utf8(u8"wide.wav\n処理できないＷＡＶファイルです。\n"));
   EXPECT_FALSE(dir_.Has("out.wav"));
 
   EXPECT_EQ(Run(In() + " \"" + dir_.File("no/folder/out.wav") + "\""), 1);
@@ -129,10 +130,12 @@ TEST_F(TonesmithCliTest, AnUnusableSoundIsRefusedWithTheEditorsMessageAndNothing
 
 namespace {
 
-// MP3 out through lame, read by ffprobe; that MP3 in again, read back by sox; no temporary
-// WAV is left beside either.
+// MP3 out through lame, read by ffprobe; that MP3 in again, read back by sox; no work file is
+// left and a user's file of a work file's old name is not touched.
 TEST_F(TonesmithCliTest, Mp3GoesOutAndComesBackThroughLame) {
   if (std::system("command -v lame > /dev/null") != 0) GTEST_SKIP() << "lame is not installed";
+  const auto usersFile = testing_support::PatternBytes(64, 5);
+  dir_.Write("out.tmp.wav", usersFile);
   ASSERT_EQ(Run(In() + " \"" + dir_.File("out.mp3") + "\" --mp3-tool /usr/bin/lame"), 0) << errors_;
   std::string probe = "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of default=nw=1 \"" +
                       dir_.File("out.mp3") + "\" > \"" + dir_.File("probe.txt") + "\"";
@@ -142,7 +145,7 @@ TEST_F(TonesmithCliTest, Mp3GoesOutAndComesBackThroughLame) {
   for (const char* field : {"codec_name=mp3\n", "sample_rate=44100\n", "channels=1\n"}) {
     EXPECT_NE(streams.find(field), std::string::npos) << streams;
   }
-  EXPECT_FALSE(dir_.Has("out.tmp.wav"));
+  EXPECT_EQ(dir_.Read("out.tmp.wav"), usersFile);
 
   // Back in, found on the search path this time.
   ASSERT_EQ(Run("\"" + dir_.File("out.mp3") + "\" " + Out()), 0) << errors_;
@@ -153,7 +156,7 @@ TEST_F(TonesmithCliTest, Mp3GoesOutAndComesBackThroughLame) {
   EXPECT_GE(info.samples, 88200);
   EXPECT_LE(info.samples, 88200 + 3000);
   EXPECT_EQ(dir_.AllFiles(), (std::vector<std::string>{"errors.txt", "in.wav", "info.txt", "out.mp3",
-                                                         "out.wav", "probe.txt"}));
+                                                         "out.tmp.wav", "out.wav", "probe.txt"}));
 }
 
 TEST_F(TonesmithCliTest, AnMp3WithoutAToolIsRefusedWithTheEncoderMessage) {
@@ -166,12 +169,14 @@ TEST_F(TonesmithCliTest, AnMp3WithoutAToolIsRefusedWithTheEncoderMessage) {
 // Ended by SIGTERM while the MP3 tool runs: the tool is stopped and neither the half-written
 // MP3 nor the work WAV is left; the program ends by that signal.
 TEST_F(TonesmithCliTest, ASignalDuringTheMp3ToolStopsItAndLeavesNothing) {
-  // Writes a little of the MP3, then never ends.
-  dir_.WriteText("tool.sh", "#!/bin/sh\nprintf half > \"$3\"\nexec tail -f \"$2\"\n");
+  // Writes a little of the MP3, says it runs, then never ends.
+  dir_.WriteText("tool.sh", "#!/bin/sh\nprintf half > \"$3\"\ntouch started\nexec tail -f \"$2\"\n");
   ASSERT_EQ(std::system(("chmod +x \"" + dir_.File("tool.sh") + "\"").c_str()), 0);
+  // The work files go to the temporary folder, here one inside the test's folder.
   std::string script =
-      "cd \"" + dir_.Path() + "\" && \"" TONESMITH_CLI "\" in.wav out.mp3 --mp3-tool ./tool.sh 2>/dev/null & pid=$!; "
-      "i=0; while [ ! -s \"" + dir_.File("out.mp3") + "\" ] && [ $i -lt 3000 ]; do sleep 0.01; i=$((i+1)); done; "
+      "cd \"" + dir_.Path() + "\" && mkdir tmp && TMPDIR=\"" + dir_.File("tmp") + "\" \"" TONESMITH_CLI
+      "\" in.wav out.mp3 --mp3-tool ./tool.sh 2>/dev/null & pid=$!; "
+      "i=0; while [ ! -e \"" + dir_.File("started") + "\" ] && [ $i -lt 3000 ]; do sleep 0.01; i=$((i+1)); done; "
       "kill -TERM $pid; wait $pid; echo $? > \"" + dir_.File("status.txt") + "\"; "
       // The bracket keeps this very command line from matching.
       "i=0; while pgrep -f \"[t]ail -f " + dir_.Path() + "\" > /dev/null && [ $i -lt 300 ]; do sleep 0.01; i=$((i+1)); done; "
@@ -179,7 +184,8 @@ TEST_F(TonesmithCliTest, ASignalDuringTheMp3ToolStopsItAndLeavesNothing) {
   EXPECT_EQ(std::system(("sh -c '" + script + "'").c_str()), 0) << "the tool runs on";
   auto status = dir_.Read("status.txt");
   EXPECT_EQ(std::string(status.begin(), status.end()), "143\n");  // 128 + SIGTERM
-  EXPECT_EQ(dir_.AllFiles(), (std::vector<std::string>{"in.wav", "status.txt", "tool.sh"}));
+  EXPECT_EQ(dir_.AllFiles(), (std::vector<std::string>{"in.wav", "started", "status.txt", "tool.sh"}));
+  EXPECT_TRUE(std::filesystem::is_empty(testing_support::NativeOf(dir_.File("tmp"))));
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 #include "tonesmith/EffectChain.h"
 #include "tonesmith/EffectSettings.h"
 #include "tonesmith/SoundFiles.h"
-#include "tonesmith/TonesmithSource.h"
 
 namespace {
 
@@ -38,6 +37,9 @@ constexpr const char* USAGE =
     "  --eq KIND           none, low, mid or high\n"
     "  --reverb KIND       none, weak or strong\n"
     "  --mp3-tool PATH     the MP3 tool (lame) for MP3 in or out; else lame on the PATH\n";
+
+// Where the user names the MP3 tool, said when it cannot be found.
+constexpr const char* MP3_TOOL_HINT = "MP3リンクプログラムは --mp3-tool PATH で指定してください。";
 
 struct Options {
   std::string input;   // program paths (code page 932)
@@ -163,6 +165,29 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
   return options;
 }
 
+// Loads, applies the effects and saves; stops early once files.cancel is set.
+int Run(const Options& options, SoundFileContext& files) {
+  std::optional<CWaveSound> source = LoadSoundFile(options.input, files);
+  if (!source || files.cancel->load()) return 1;
+
+  // The range is in frames of the source as the editor holds it (44100 Hz).
+  const EffectSettings& settings = options.settings;
+  const uint32_t frames = source->Frames();
+  const auto start = static_cast<uint32_t>(settings.range_start);
+  const auto end = static_cast<uint32_t>(settings.range_end);
+  if (end > frames || (end == 0 && start >= frames && start > 0)) {
+    return Refuse("--range must lie within the source's " + std::to_string(frames) +
+                  " frames: 0 <= START < END <= " + std::to_string(frames) +
+                  " (END 0 is the end of the source)");
+  }
+
+  auto result = ApplyEffects(*source, settings);
+  if (files.cancel->load()) return 1;
+  // An empty source gives an empty result.
+  const CWaveSound& written = result ? *result : *source;
+  return SaveSoundFile(written, options.output, HasMp3Extension(options.output), files) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,37 +205,21 @@ int main(int argc, char** argv) {
   // SIGINT, SIGTERM and SIGHUP stop the MP3 tool and leave neither work files nor a half
   // result; the program then ends by that signal.
   platform::CancelSignals signals;
-  std::string tool = options->mp3Tool;
-  if (tool.empty()) tool = platform::Utf8ToCp932(platform::FindProgramOnPath("lame")).value_or("");
-  // A decoded MP3 goes through a folder of its own, never over a "tmp.wav" of the user's.
-  std::optional<CWaveSound> source;
-  if (HasMp3Extension(options->input)) {
-    std::string scratch = (std::filesystem::temp_directory_path() / "tonesmith-XXXXXX").string();
-    if (!::mkdtemp(scratch.data())) return Refuse("no temporary folder for the decoded MP3");
-    source = LoadSoundFile(options->input, *platform::Utf8ToCp932(scratch), tool, &signals.Flag());
-    std::filesystem::remove_all(scratch);
-    signals.EndLikeTheSignal();
-  } else {
-    source = LoadTonesmithSource(options->input);
+  SoundFileContext files{options->mp3Tool, "", MP3_TOOL_HINT, &signals.Flag()};
+  if (files.toolPath.empty()) files.toolPath = platform::Utf8ToCp932(platform::FindProgramOnPath("lame")).value_or("");
+  // MP3 work files go to a folder of their own, never beside the user's files.
+  std::string scratch;
+  if (HasMp3Extension(options->input) || HasMp3Extension(options->output)) {
+    scratch = (std::filesystem::temp_directory_path() / "tonesmith-XXXXXX").string();
+    auto folder = ::mkdtemp(scratch.data()) ? platform::Utf8ToCp932(scratch) : std::nullopt;
+    if (!folder) {
+      std::filesystem::remove_all(scratch);
+      return Refuse("no temporary folder for the MP3 tool's work files");
+    }
+    files.tempFolder = *folder;
   }
-  if (!source) return 1;
-
-  // The range is in frames of the source as the editor holds it (44100 Hz).
-  const EffectSettings& settings = options->settings;
-  const uint32_t frames = source->Frames();
-  const auto start = static_cast<uint32_t>(settings.range_start);
-  const auto end = static_cast<uint32_t>(settings.range_end);
-  if (end > frames || (end == 0 && start >= frames && start > 0)) {
-    return Refuse("--range must lie within the source's " + std::to_string(frames) +
-                  " frames: 0 <= START < END <= " + std::to_string(frames) +
-                  " (END 0 is the end of the source)");
-  }
-
-  auto result = ApplyEffects(*source, settings);
+  const int status = Run(*options, files);
+  if (!scratch.empty()) std::filesystem::remove_all(scratch);
   signals.EndLikeTheSignal();
-  // An empty source gives an empty result.
-  const CWaveSound& written = result ? *result : *source;
-  bool saved = SaveSoundFile(written, options->output, HasMp3Extension(options->output), tool, &signals.Flag());
-  signals.EndLikeTheSignal();
-  return saved ? 0 : 1;
+  return status;
 }

@@ -56,6 +56,9 @@ const std::array<ButtonPlace, 13> BUTTONS = {{
     {"    音の範囲", {10, 320, 113, 350}},
 }};
 
+// Where a load or save that needs the MP3 tool tells the user to set it.
+constexpr const char* MP3_TOOL_HINT = "MP3リンクプログラムを環境設定で指定してください。";
+
 constexpr SkinRect SOURCE_VIEW_RECT{30, 30, 430, 130};
 constexpr SkinRect RESULT_VIEW_RECT{30, 180, 430, 280};
 
@@ -169,25 +172,21 @@ void CTonesmithDlg::ButtonPressed(int32_t index) {
 }
 
 void CTonesmithDlg::LoadFile(const std::string& path) {
+  SoundFileContext context = FileContext();
+  std::optional<CWaveSound> sound = LoadSoundFile(path, context);
+  SetFixedText(setup_.mp3_program_path, context.toolPath);
+  if (!sound) return;  // the sound on screen stays as it was
   setup_.effects = DefaultEffectSettings();
-  source_.reset();
-  std::string tool = Mp3ProgramPath();
-  std::optional<CWaveSound> sound = LoadSoundFile(path, workFolder_, tool);
-  SetFixedText(setup_.mp3_program_path, tool);
-  CWavePicture& views = CWavePicture::Instance();
-  if (!sound) {
-    effects_->Cancel();
-    result_.reset();
-    views.ClearSound(SOURCE_VIEW);
-    views.ClearSound(RESULT_VIEW);
-    views.ShowAll();
-    return;
-  }
   source_ = std::make_shared<const CWaveSound>(std::move(*sound));
+  CWavePicture& views = CWavePicture::Instance();
   views.SetSound(SOURCE_VIEW, source_->Samples(), source_->Frames(), source_->Format().channels,
                  source_->Format().bits_per_sample);
   views.Show(SOURCE_VIEW);
   RunEffects();
+}
+
+SoundFileContext CTonesmithDlg::FileContext() const {
+  return {Mp3ProgramPath(), TonesmithTempFolder(workFolder_), MP3_TOOL_HINT};
 }
 
 void CTonesmithDlg::OpenFile() {
@@ -205,15 +204,15 @@ void CTonesmithDlg::Save() {
   if (!source_) return;
   WaitForResult();
   if (!result_) return;
-  std::string tool = Mp3ProgramPath();
-  const bool hasTool = !tool.empty();
+  SoundFileContext context = FileContext();
+  const bool toolSet = !context.toolPath.empty();
   platform::FileDialogRequest request =
-      hasTool ? platform::FileDialogRequest{"mp3", "mp3 files|*.mp3|wav files|*.wav|", ""}
+      toolSet ? platform::FileDialogRequest{"mp3", "mp3 files|*.mp3|wav files|*.wav|", ""}
               : platform::FileDialogRequest{"wav", "wav files|*.wav|", ""};
   auto chosen = platform::CurrentUi().SaveFileDialog(request);
   if (!chosen || chosen->path.empty()) return;
-  SaveSoundFile(*result_, chosen->path, hasTool && chosen->filterIndex == 1, tool);
-  SetFixedText(setup_.mp3_program_path, tool);
+  SaveSoundFile(*result_, chosen->path, SavesAsMp3(chosen->path, chosen->filterIndex, toolSet), context);
+  SetFixedText(setup_.mp3_program_path, context.toolPath);
 }
 
 void CTonesmithDlg::OpenSettings() {

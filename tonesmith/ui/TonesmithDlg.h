@@ -21,6 +21,7 @@
 #include "platform/audio/AudioClock.h"
 #include "tonesmith/EffectChainWorker.h"
 #include "tonesmith/PlayBuffer.h"
+#include "tonesmith/SoundFiles.h"
 #include "tonesmith/SoundPlayer.h"
 #include "tonesmith/TonesmithSetup.h"
 
@@ -56,7 +57,8 @@ class CTonesmithDlg : public QDialog {
   explicit CTonesmithDlg(TonesmithWindowOptions options = {}, QWidget* parent = nullptr);
   ~CTonesmithDlg() override;
 
-  // The load command, as the open dialog, the library and a dropped file run it.
+  // The load command, as the open dialog, the library and a dropped file run it. A file
+  // that cannot be loaded leaves the source, the result and the settings as they were.
   void LoadFile(const std::string& path);
   // Files dropped on the window: exactly one is loaded; several give message 0.
   void DropFiles(const QList<QUrl>& urls);
@@ -77,6 +79,8 @@ class CTonesmithDlg : public QDialog {
  private:
   void CreateControls();
   void ButtonPressed(int32_t index);
+  // The MP3 tool, the work-file folder and the hint for loading and saving.
+  SoundFileContext FileContext() const;
   void OpenFile();
   void OpenLibrary();
   void Save();

@@ -136,7 +136,9 @@ uint32_t CWavePicture::Snap(int32_t index, uint32_t frame) const {
 uint32_t CWavePicture::FrameAt(const View& view, int x) const {
   const int width = view.picture.Width();
   if (width <= 0) return 0;
-  x = std::clamp(x, 0, width - 1);
+  // A drag that ends past the right edge counts as at it: the released frame is then limited
+  // to the last one.
+  x = std::clamp(x, 0, width);
   return static_cast<uint32_t>(static_cast<uint64_t>(x) * view.frames / static_cast<uint64_t>(width));
 }
 

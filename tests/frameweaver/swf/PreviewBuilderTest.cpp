@@ -73,7 +73,7 @@ class PreviewBuilderTest : public ::testing::Test {
   std::atomic<uint64_t> finished_{0};
   std::atomic<bool> ok_{false};
   uint64_t requested_ = 0;
-  PreviewBuilder builder_{[this](uint64_t generation, bool ok) {
+  PreviewBuilder builder_{[this](uint64_t generation, bool ok, std::vector<int32_t>) {
                             ok_ = ok;
                             finished_ = generation;
                           },

@@ -304,6 +304,22 @@ TEST_F(SwfMovieTest, CaptionGoesBeforeTheNextTransitionAndScenesWithoutPictureKe
   EXPECT_EQ(frames[0], (DisplayList{{1, 2}, {100, 4}}));
 }
 
+// Where the preview seeks to show a scene: the frames written before it, which leave out the
+// transition of a first split or fade and of a scene without a picture.
+TEST_F(SwfMovieTest, SceneStartFramesCountTheFramesWrittenBeforeEachScene) {
+  AddScene(*project_, Picture("a.jpg"), 9, 500, 1000);  // split of the first picture: 12 frames
+  AddScene(*project_, "", 1, 500, 500);                 // no picture, no transition: 6
+  AddScene(*project_, "", 0, 0, 50);                    // none
+  AddScene(*project_, Picture("b.jpg", 240, 320, 1), 1, 166, 0);  // 2 transition frames
+  AddScene(*project_, Picture("c.jpg", 240, 320, 2), 12, 250, 1000);  // 3 + 12
+  std::vector<int32_t> starts = {99};
+  SwfMovieOptions options;
+  options.sceneStartFrames = &starts;
+  ASSERT_TRUE(BuildSwfMovie(*project_, dir_.File("out.swf"), false, dir_.Path(), settings_, options));
+  EXPECT_EQ(starts, (std::vector<int32_t>{0, 12, 18, 18, 20}));
+  EXPECT_EQ(ParseMovie(dir_.Read("out.swf")).frameCount, 20 + 15 + 6);  // and the credit's 6
+}
+
 // Offsets typed far beyond any stage stop at the offset limit instead of overflowing twips.
 TEST_F(SwfMovieTest, OffsetsFarOffTheStageStopAtTheLimit) {
   AddScene(*project_, Picture("a.jpg"), 0, 0, 83);

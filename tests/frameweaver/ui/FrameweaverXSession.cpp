@@ -4,10 +4,10 @@
 #include <QTest>
 
 #include "common/FixedText.h"
-#include "frameweaver/project/FrameweaverSettings.h"
 #include "frameweaver/project/ProjectFiles.h"
 #include "frameweaver/project/SceneData.h"
 #include "tests/platform/http/LoopbackServer.h"
+#include "tests/frameweaver/ui/ProgramFolder.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/RunCommand.h"
 
@@ -33,9 +33,7 @@ void FrameweaverXSession::SetUp() {
 }
 
 void FrameweaverXSession::UsedBefore(const ProjectData& show) {
-  FrameweaverSettings settings = DefaultFrameweaverSettings();
-  const auto* bytes = reinterpret_cast<const uint8_t*>(&settings);
-  folder_.Write("setup.ini", std::vector<uint8_t>(bytes, bytes + sizeof settings));
+  frameweaver_test::WriteUsedBeforeSettings(folder_);
   ASSERT_TRUE(SaveLocalProject(folder_.File("work.fwb"), show));
 }
 

@@ -29,7 +29,6 @@
 #include "common/FixedText.h"
 #include "common/TonesmithInstance.h"
 #include "common/skin/SkinStatic.h"
-#include "frameweaver/project/FrameweaverSettings.h"
 #include "frameweaver/project/ProjectFiles.h"
 #include "frameweaver/project/SceneData.h"
 #include "frameweaver/project/ShowSaveState.h"
@@ -45,6 +44,8 @@
 #include "platform/ui/ForwardingUi.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/platform/http/LoopbackServer.h"
+#include "tests/frameweaver/ui/ProgramFolder.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/QrCodeReader.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/RunCommand.h"
@@ -56,16 +57,7 @@ namespace {
 using testing_support::RunCommand;
 using testing_support::ShellQuote;
 using testing_support::TempFolder;
-
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > milliseconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+using testing_support::WaitFor;
 
 bool Has(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
@@ -102,19 +94,13 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing_support::EnsureQtApplication();
-    for (const char* file : {"damy.swf", "damy.jpg"}) {
-      ASSERT_TRUE(CopyWholeFile(std::string(DIST_DATA) + "/" + file, folder_.File(file)));
-    }
-    RunCommand("ln -s " + ShellQuote(std::string(DIST_DATA) + "/skin") + " " +
-               ShellQuote(testing_support::NativeOf(folder_.File("skin"))));
+    frameweaver_test::AddWindowData(folder_, DIST_DATA);
   }
 
   // A folder the program has run in before: its settings and an empty work project, so no
   // dialog opens at the start.
   void UsedBefore() {
-    FrameweaverSettings settings = DefaultFrameweaverSettings();
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&settings);
-    folder_.Write("setup.ini", std::vector<uint8_t>(bytes, bytes + sizeof settings));
+    frameweaver_test::WriteUsedBeforeSettings(folder_);
     if (!folder_.Has("work.fwb")) {
       ASSERT_TRUE(SaveLocalProject(folder_.File("work.fwb"), ProjectData{}));
     }

@@ -106,9 +106,13 @@ TEST_F(MainWindowXTest, WizardDropsKeepEveryPicture) {
 }
 
 // Typing goes into the field where it was typed, however fast the user moves on: a caption
-// ended with Return and the caption's X typed right after.
+// ended with Return and the caption's X typed right after. The window is kept with its
+// three-digit positions and the longest effect text in the list, all shown whole.
 TEST_F(MainWindowXTest, FastTypingStaysInItsField) {
-  UsedBefore(OneSceneShow(folder_.File("Library/dawn.jpg")));
+  ProjectData show = OneSceneShow(folder_.File("Library/dawn.jpg"));
+  show.Scene(0).effect = 1;  // the longest label
+  show.Scene(0).effect_ms = 30000;
+  UsedBefore(show);
   Start();
   XWindow main = WaitForMain("fast-typing-start");
   program_.Click(main, SCENE_LIST);
@@ -120,14 +124,18 @@ TEST_F(MainWindowXTest, FastTypingStaysInItsField) {
   program_.Click(main, CAPTION_X);
   program_.KeysNow({QStringLiteral("ctrl+a")});
   program_.TypeNow("200");
+  program_.Click(main, CAPTION_Y);
+  program_.KeysNow({QStringLiteral("ctrl+a")});
+  program_.TypeNow("-150");
   QTest::qWait(1500);
-  program_.Screenshot(main, "fast-typing");
+  program_.Screenshot(main, "three-digit-captions-long-effect");
   Quit(main);
 
-  ProjectData show = SavedShow();
-  ASSERT_EQ(show.scene_count, 1);
-  EXPECT_EQ(FixedText(show.Scene(0).text), "hello");
-  EXPECT_EQ(show.Scene(0).text_x, 200);
+  ProjectData saved = SavedShow();
+  ASSERT_EQ(saved.scene_count, 1);
+  EXPECT_EQ(FixedText(saved.Scene(0).text), "hello");
+  EXPECT_EQ(saved.Scene(0).text_x, 200);
+  EXPECT_EQ(saved.Scene(0).text_y, -150);
 }
 
 // Nothing is lost without being asked: Cancel in the picture dialog adds no scene, a file

@@ -15,28 +15,31 @@
 #include "platform/image/ImageCodec.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/platform/media/MediaTestTools.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::WaitFor;
 
 constexpr int32_t STAGE_W = 160, STAGE_H = 120;
 constexpr int32_t SCENE_MS = 500;  // 6 frames a scene
 constexpr int32_t SOUND_SCENE = 2;
 constexpr int32_t SOUND_FRAME = 2 * SCENE_MS / 83;
 
-// Runs the event loop until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > milliseconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+// The byte at which the first loud sample of a 16-bit stereo recording stands, from a byte
+// on; the recording's size when there is none (the MP3 coder's delay is about 1600 samples,
+// 36 ms, before the tone).
+size_t FirstLoudByte(const std::vector<uint8_t>& played, size_t from) {
+  for (size_t i = from; i + 1 < played.size(); i += 2) {
+    int16_t sample = static_cast<int16_t>(played[i] | played[i + 1] << 8);
+    if (std::abs(sample) > 3000) return i;
   }
-  return true;
+  return played.size();
 }
+constexpr size_t ONE_FRAME_OF_BYTES = 44100 * 4 * 83 / 1000;
 
 class SwfPlayerWidgetTest : public ::testing::Test {
  protected:
@@ -163,17 +166,9 @@ TEST_F(SwfPlayerWidgetTest, SoundStartsWithinOneFrameOfItsStartFrame) {
   auto playback = audio_.Playbacks().back();
   ASSERT_EQ(playback.format.sample_rate, 44100u);
   ASSERT_GT(playback.played.size(), before);
-  // The first loud sample (the MP3 coder's delay is about 1600 samples, 36 ms).
-  size_t loud = playback.played.size();
-  for (size_t i = before; i + 1 < playback.played.size(); i += 2) {
-    int16_t sample = static_cast<int16_t>(playback.played[i] | playback.played[i + 1] << 8);
-    if (std::abs(sample) > 3000) {
-      loud = i;
-      break;
-    }
-  }
+  size_t loud = FirstLoudByte(playback.played, before);
   ASSERT_LT(loud, playback.played.size()) << "the tone is heard";
-  EXPECT_LT(loud - before, size_t{44100 * 4 * 83 / 1000}) << "within one frame";
+  EXPECT_LT(loud - before, ONE_FRAME_OF_BYTES) << "within one frame";
 
   widget.StopPlay();
   QCoreApplication::processEvents();
@@ -181,6 +176,25 @@ TEST_F(SwfPlayerWidgetTest, SoundStartsWithinOneFrameOfItsStartFrame) {
   clock_.Advance(200ms);
   QCoreApplication::processEvents();
   EXPECT_EQ(audio_.Playbacks().back().played.size(), atStop);
+}
+
+// Playing from the frame gone to starts that frame's sound, as a fresh start starts frame 0's:
+// a scene picked in the list plays with the sound of its first frame.
+TEST_F(SwfPlayerWidgetTest, PlayingFromAFrameGoneToStartsItsSound) {
+  SwfPlayerWidget widget(nullptr, audio_);
+  widget.Movie(BuildShow());
+  widget.GotoFrame(SOUND_FRAME);
+  EXPECT_TRUE(audio_.Playbacks().empty()) << "going there alone is silent";
+  widget.Play();
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(audio_.Playbacks().empty());
+  size_t before = audio_.Playbacks().back().played.size();
+  clock_.Advance(83ms);
+  QCoreApplication::processEvents();
+  auto played = audio_.Playbacks().back().played;
+  size_t loud = FirstLoudByte(played, before);
+  ASSERT_LT(loud, played.size()) << "the tone is heard";
+  EXPECT_LT(loud - before, ONE_FRAME_OF_BYTES) << "within one frame";
 }
 
 }  // namespace

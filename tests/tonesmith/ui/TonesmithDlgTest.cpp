@@ -22,6 +22,7 @@
 #include "tonesmith/EffectChain.h"
 #include "tonesmith/EffectSettings.h"
 #include "tonesmith/ui/SliderValueDlg.h"
+#include "tonesmith/ui/WavePicture.h"
 
 namespace {
 
@@ -38,6 +39,28 @@ class TonesmithDlgTest : public TonesmithWindowFixture {
     const std::string native = NativeOf(work_.File(name));
     EXPECT_EQ(::chmod(native.c_str(), 0755), 0);
     return work_.File(name);
+  }
+  // Picks the tool through the settings dialog's browse button and closes it by update.
+  void ChooseToolInSettings(const std::string& tool) {
+    ui_.fileAnswers.push_back(platform::FileDialogResult{tool, 1});
+    WhenDialogOpens([](QWidget& dialog) {
+      ClickAt(dialog, Middle(440, 10, 484, 40));
+      ClickAt(dialog, Middle(200, 100, 303, 130));
+    });
+    ClickButton(CTonesmithDlg::SETTINGS_BUTTON);
+  }
+  // Types the pitch into the pitch dialog and waits for its result.
+  void SetPitch(int cents) {
+    WhenDialogOpens([cents](QWidget& dialog) {
+      auto& dlg = dynamic_cast<CSliderValueDlg&>(dialog);
+      dlg.UpDown()->setFocus();
+      QTest::keyClick(dlg.UpDown(), Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(dlg.UpDown(), QString::number(cents));
+      ClickAt(dialog, Middle(250, 100, 353, 130));
+    });
+    ClickButton(CTonesmithDlg::PITCH_BUTTON);
+    WaitForResult();
+    ASSERT_EQ(window_->Settings().pitch, cents);
   }
 };
 
@@ -62,25 +85,62 @@ TEST_F(TonesmithDlgTest, FirstStartWritesA260ByteSetupWithTheToolPathAtOffset64)
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data()) + 64), tool);
 }
 
-TEST_F(TonesmithDlgTest, ALongToolPathComesBackCutTo196Bytes) {
-  const std::string longPath = "/" + std::string(250, 'a');
+TEST_F(TonesmithDlgTest, AToolPathLongerThanSetupIniKeepsIsRefusedAndOneThatFitsComesBackWhole) {
+  // "setup.ini" keeps 196 bytes of the path, its NUL among them.
+  const std::string fits = "/" + std::string(194, 'a');
+  const std::string tooLong = fits + "b";
+  WriteSetup(DefaultEffectSettings(), "/opt/lame");
+  const std::vector<uint8_t> before = work_.Read("setup.ini");
   OpenWindow();
-  ui_.fileAnswers.push_back(platform::FileDialogResult{longPath, 1});
-  WhenDialogOpens([](QWidget& dialog) {
-    ClickAt(dialog, Middle(440, 10, 484, 40));
-    ClickAt(dialog, Middle(200, 100, 303, 130));
-  });
-  ClickButton(CTonesmithDlg::SETTINGS_BUTTON);
+  ChooseToolInSettings(tooLong);
+  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{tooLong + "\nパスが長すぎるため使えません。"});
+  EXPECT_EQ(window_->Mp3ProgramPath(), "/opt/lame");
+  window_.reset();
+  EXPECT_EQ(work_.Read("setup.ini"), before);
+
+  ui_.messages.clear();
+  OpenWindow();
+  ChooseToolInSettings(fits);
+  EXPECT_TRUE(ui_.MessageTexts().empty());
   window_.reset();
   OpenWindow();
-  EXPECT_EQ(window_->Mp3ProgramPath(), longPath.substr(0, 196));
+  EXPECT_EQ(window_->Mp3ProgramPath(), fits);
+}
+
+TEST_F(TonesmithDlgTest, TheToolFieldTakesNoFocusAndLooksReadOnly) {
+  WriteSetup(DefaultEffectSettings(), "/opt/lame");
+  OpenWindow();
+  bool checked = false;
+  WhenDialogOpens([&checked](QWidget& dialog) {
+    auto* field = dialog.findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    // Neither the dialog's first focus, nor Tab, nor a click puts a caret in it.
+    EXPECT_NE(QApplication::focusWidget(), field);
+    for (int i = 0; i < 4; ++i) {
+      QTest::keyClick(&dialog, Qt::Key_Tab);
+      EXPECT_NE(QApplication::focusWidget(), field);
+    }
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 8, field->height() / 2));
+    EXPECT_FALSE(field->hasFocus());
+    QTest::keyClicks(field, "x");
+    EXPECT_EQ(field->text().toStdString(), "/opt/lame");
+    // Its empty right end is not the white of a field to type in.
+    const QImage face = field->grab().toImage();
+    EXPECT_NE(face.pixelColor(face.width() - 8, face.height() / 2), QApplication::palette().color(QPalette::Base));
+    Screenshot(dialog, "tonesmith-settings-read-only");
+    checked = true;
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+  });
+  ClickButton(CTonesmithDlg::SETTINGS_BUTTON);
+  EXPECT_TRUE(checked);
 }
 
 TEST_F(TonesmithDlgTest, LoadingRefusesWhatItCannotUseAndBringsTheRestToTheWorkingFormat) {
   OpenWindow();
   work_.Write("24.wav", RiffBuilder().Fmt(1, 44100, 24).Chunk("data", {1, 2, 3, 4, 5, 6}).Bytes());
   LoadThroughOpenDialog(work_.File("24.wav"));
-  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"処理できないＷＡＶファイルです。"});
+  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"24.wav\n処理できないＷＡＶファイルです。"});
   EXPECT_EQ(window_->Source(), nullptr);
   EXPECT_EQ(window_->Result(), nullptr);
 
@@ -89,7 +149,8 @@ TEST_F(TonesmithDlgTest, LoadingRefusesWhatItCannotUseAndBringsTheRestToTheWorki
     frames.push_back(static_cast<uint8_t>(i % 20 < 10 ? 168 : 88));
     frames.push_back(128);
   }
-  work_.Write("low.wav", RiffBuilder().Fmt(2, 22050, 8).Chunk("data", frames).Bytes());
+  // A chunk the walk does not know is noted, and the sound still loads.
+  work_.Write("low.wav", RiffBuilder().Fmt(2, 22050, 8).Chunk("LIST", {1, 2}).Chunk("data", frames).Bytes());
   ui_.messages.clear();
   LoadThroughOpenDialog(work_.File("low.wav"));
   ASSERT_NE(window_->Source(), nullptr);
@@ -101,7 +162,7 @@ TEST_F(TonesmithDlgTest, LoadingRefusesWhatItCannotUseAndBringsTheRestToTheWorki
   for (int16_t v : Samples16(source)) peak = std::max(peak, std::abs(int{v}));
   EXPECT_EQ(peak, 13107);  // 0.4 of full scale
   EXPECT_NE(window_->Result(), nullptr);
-  EXPECT_TRUE(ui_.MessageTexts().empty());
+  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"不明なタグが検出されました。 [LIST]"});
 }
 
 TEST_F(TonesmithDlgTest, PitchDialogFollowsItselfTakesTheUpdateAndKeepsThePitchOnEsc) {
@@ -225,31 +286,144 @@ TEST_F(TonesmithDlgTest, WhileTheChainComputesTheWindowTakesCommandsAndSavesAndP
   EXPECT_TRUE(ui_.MessageTexts().empty());
 }
 
-TEST_F(TonesmithDlgTest, AnMp3LoadWithoutAToolEndsWithNoSourceAndNoTmpWav) {
-  OpenWindow();
-  LoadThroughOpenDialog(WriteSound("tone.wav", wave_fixtures::Tones({440}, 44100, 4410)));
+// Every way a load can fail: the sound, its result, the settings and both views stay as they
+// were, and one message names the file and says why, where to set the tool when it is missing.
+TEST_F(TonesmithDlgTest, AFailedLoadKeepsTheSoundOnScreenAndShowsOneMessageNamingTheFile) {
+  const std::string unusable = "処理できないＷＡＶファイルです。";
+  const std::string noTool = "エンコーダが見つかりませんでした。\nMP3リンクプログラムを環境設定で指定してください。";
+  work_.Write("damaged.wav", RiffBuilder().Chunk("data", {1, 2, 3, 4}).Bytes());  // no "fmt "
+  work_.Write("wide.wav", RiffBuilder().Fmt(1, 44100, 24).Chunk("data", {1, 2, 3, 4, 5, 6}).Bytes());
   work_.Write("song.mp3", {0xFF, 0xFB, 0x90, 0x00});
-  ui_.messages.clear();
-  LoadThroughOpenDialog(work_.File("song.mp3"));
-  ASSERT_FALSE(ui_.messages.empty());
-  EXPECT_EQ(ui_.messages[0].text, "エンコーダが見つかりませんでした。");
-  EXPECT_EQ(ui_.messages[0].style, platform::MessageStyle::SystemModal);
-  EXPECT_EQ(ui_.messages.back().text, "処理できないＷＡＶファイルです。");
-  EXPECT_EQ(window_->Source(), nullptr);
-  EXPECT_FALSE(work_.Has("tmp.wav"));
+  const std::string failing = WriteTool("failing.sh", "exit 1\n");
+  work_.WriteText("not-a-program", "");
+  struct Case {
+    const char* file;
+    std::string tool;
+    std::string message;
+    std::string toolAfter;
+  };
+  const Case cases[] = {
+      {"damaged.wav", "", "damaged.wav\n" + unusable, ""},
+      {"wide.wav", "", "wide.wav\n" + unusable, ""},
+      {"gone.wav", "", "gone.wav\nファイルが見つかりませんでした。", ""},
+      {"gone.mp3", failing, "gone.mp3\nファイルが見つかりませんでした。", failing},
+      {"song.mp3", "", "song.mp3\n" + noTool, ""},
+      {"song.mp3", work_.File("no-such-tool"), "song.mp3\n" + noTool, ""},
+      {"song.mp3", work_.File("not-a-program"), "song.mp3\n" + noTool, work_.File("not-a-program")},
+      {"song.mp3", failing, "song.mp3\n" + unusable, failing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.tool);
+    WriteSetup(DefaultEffectSettings(), c.tool);
+    OpenWindow();
+    LoadThroughOpenDialog(WriteSound("tone.wav", wave_fixtures::Tones({440}, 44100, 4410)));
+    SetPitch(500);
+    ASSERT_NE(window_->Result(), nullptr);
+    const auto source = Samples16(*window_->Source());
+    const auto result = Samples16(*window_->Result());
+    const EffectSettings settings = window_->Settings();
+    const QImage sourceView = *CWavePicture::Instance().Surface(CTonesmithDlg::SOURCE_VIEW);
+    const QImage resultView = *CWavePicture::Instance().Surface(CTonesmithDlg::RESULT_VIEW);
+    ui_.messages.clear();
+
+    LoadThroughOpenDialog(work_.File(c.file));
+    EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{c.message});
+    ASSERT_NE(window_->Source(), nullptr);
+    ASSERT_NE(window_->Result(), nullptr);
+    EXPECT_EQ(Samples16(*window_->Source()), source);
+    EXPECT_EQ(Samples16(*window_->Result()), result);
+    EXPECT_EQ(std::memcmp(&window_->Settings(), &settings, sizeof settings), 0);
+    EXPECT_EQ(*CWavePicture::Instance().Surface(CTonesmithDlg::SOURCE_VIEW), sourceView);
+    EXPECT_EQ(*CWavePicture::Instance().Surface(CTonesmithDlg::RESULT_VIEW), resultView);
+    EXPECT_EQ(window_->Mp3ProgramPath(), c.toolAfter);
+    window_.reset();
+    EXPECT_FALSE(work_.Has("tmp.wav"));
+  }
 }
 
-TEST_F(TonesmithDlgTest, SavingAsMp3LeavesNoTemporaryWavWhetherTheToolWorksOrFails) {
+// The MP3 tool's work files go elsewhere: a user's "tmp.wav" and "out.tmp.wav" beside the
+// files survive an MP3 load and an MP3 save byte for byte, and no work file is left.
+TEST_F(TonesmithDlgTest, AUsersTmpWavFilesSurviveAnMp3LoadAndSaveAndNoWorkFileIsLeft) {
+  // Decodes into a copy of decoded.wav; encodes into a copy of the WAV it is given.
+  const std::string decoded = WriteSound("decoded.wav", wave_fixtures::Tones({440}, 44100, 4410));
+  const std::string tool = WriteTool(
+      "tool.sh", "if [ \"$1\" = --decode ]; then cp '" + NativeOf(decoded) + "' \"$3\"; else cp \"$2\" \"$3\"; fi\n");
+  WriteSetup(DefaultEffectSettings(), tool);
+  const auto usersTmp = testing_support::PatternBytes(100, 1);
+  const auto usersOutTmp = testing_support::PatternBytes(100, 2);
+  work_.Write("tmp.wav", usersTmp);
+  work_.Write("out.tmp.wav", usersOutTmp);
+  work_.Write("song.mp3", {0xFF, 0xFB, 0x90, 0x00});
+  OpenWindow();
+
+  LoadThroughOpenDialog(work_.File("song.mp3"));
+  ASSERT_NE(window_->Source(), nullptr);
+  EXPECT_EQ(window_->Source()->Frames(), 4410u);
+  ui_.fileAnswers.push_back(platform::FileDialogResult{work_.File("out.mp3"), 1});
+  ClickButton(CTonesmithDlg::SAVE_BUTTON);
+  ASSERT_NE(window_->Result(), nullptr);
+  EXPECT_EQ(work_.Read("out.mp3"), window_->Result()->WavImage());  // what the tool was given
+  EXPECT_TRUE(ui_.MessageTexts().empty());
+  window_.reset();
+
+  EXPECT_EQ(work_.Read("tmp.wav"), usersTmp);
+  EXPECT_EQ(work_.Read("out.tmp.wav"), usersOutTmp);
+  EXPECT_EQ(work_.AllFiles(), (std::vector<std::string>{"decoded.wav", "out.mp3", "out.tmp.wav", "setup.ini",
+                                                          "song.mp3", "tmp.wav", "tool.sh"}));
+}
+
+// The name typed decides between WAV and MP3 when its extension names one; a name without
+// one takes the kind of the chosen row. An MP3 asked for without a tool is not written as WAV.
+TEST_F(TonesmithDlgTest, TheSavedKindFollowsTheTypedExtensionAndElseTheChosenRow) {
+  const std::string noTool = "エンコーダが見つかりませんでした。\nMP3リンクプログラムを環境設定で指定してください。";
+  // Its MP3 is a marker that "RIFF" is told apart from.
+  const std::string tool = WriteTool("tool.sh", "printf ID3 > \"$3\"\n");
+  struct Case {
+    bool toolSet;
+    const char* name;
+    int row;
+    const char* begins;  // nullptr: nothing is written
+  };
+  const Case cases[] = {
+      {true, "a.wav", 1, "RIFF"}, {true, "b.MP3", 2, "ID3"},  {true, "c", 1, "ID3"},
+      {true, "d", 2, "RIFF"},     {false, "e.wav", 1, "RIFF"}, {false, "f", 1, "RIFF"},
+      {false, "g.mp3", 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSetup(DefaultEffectSettings(), c.toolSet ? tool : "");
+    OpenWindow();
+    LoadThroughOpenDialog(WriteSound("tone.wav", wave_fixtures::Tones({440}, 44100, 4410)));
+    ui_.messages.clear();
+    ui_.fileAnswers.push_back(platform::FileDialogResult{work_.File(c.name), c.row});
+    ClickButton(CTonesmithDlg::SAVE_BUTTON);
+    if (c.begins == nullptr) {
+      EXPECT_FALSE(work_.Has(c.name));
+      EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{std::string(c.name) + "\n" + noTool});
+    } else {
+      ASSERT_TRUE(work_.Has(c.name));
+      const auto bytes = work_.Read(c.name);
+      EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), std::strlen(c.begins))), c.begins);
+      EXPECT_TRUE(ui_.MessageTexts().empty());
+    }
+    window_.reset();
+  }
+}
+
+// An earlier out.mp3 is replaced only by a whole new one: a tool that fails halfway leaves it.
+TEST_F(TonesmithDlgTest, SavingAsMp3LeavesNoWorkFileAndReplacesTheTargetOnlyWhenTheToolWorks) {
   struct Case {
     const char* tool;
     bool works;
   };
   // The working tool copies the WAV it is given ("-V2" IN OUT) to its output.
-  const Case cases[] = {{"cp \"$2\" \"$3\"\n", true}, {"exit 1\n", false}};
+  const Case cases[] = {{"cp \"$2\" \"$3\"\n", true}, {"printf half > \"$3\"\nexit 1\n", false}};
+  const auto earlier = testing_support::PatternBytes(50, 3);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);
     const std::string tool = WriteTool("tool.sh", c.tool);
     WriteSetup(DefaultEffectSettings(), tool);
+    work_.Write("out.mp3", earlier);
     OpenWindow();
     ASSERT_EQ(window_->Mp3ProgramPath(), tool);
     LoadThroughOpenDialog(WriteSound("tone.wav", wave_fixtures::Tones({440}, 44100, 4410)));
@@ -258,12 +432,12 @@ TEST_F(TonesmithDlgTest, SavingAsMp3LeavesNoTemporaryWavWhetherTheToolWorksOrFai
     ClickButton(CTonesmithDlg::SAVE_BUTTON);
     ASSERT_FALSE(ui_.fileDialogs.empty());
     EXPECT_EQ(ui_.fileDialogs.back().filter, "mp3 files|*.mp3|wav files|*.wav|");
-    EXPECT_FALSE(work_.Has("out.tmp.wav"));
-    EXPECT_EQ(work_.Has("out.mp3"), c.works);
+    ASSERT_NE(window_->Result(), nullptr);
+    EXPECT_EQ(work_.Read("out.mp3"), c.works ? window_->Result()->WavImage() : earlier);
     EXPECT_EQ(ui_.MessageTexts(),
               c.works ? std::vector<std::string>{} : std::vector<std::string>{"CTonesmithDlg::ErrorMsg"});
     window_.reset();
-    RemoveFile(work_.File("out.mp3"));
+    EXPECT_EQ(work_.AllFiles(), (std::vector<std::string>{"out.mp3", "setup.ini", "tone.wav", "tool.sh"}));
   }
 }
 

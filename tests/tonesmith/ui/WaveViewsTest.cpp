@@ -104,6 +104,25 @@ TEST_F(WaveViewsTest, DragsInEitherDirectionSelectTheSameSnappedRangeAndAClickAn
   EXPECT_TRUE(ui_.MessageTexts().empty());
 }
 
+// The mouse leaves the 400-pixel view past its right edge while held, and is let go there.
+TEST_F(WaveViewsTest, ADragPastTheRightEdgeEndsTheRangeAtTheLastFrame) {
+  OpenWindow();
+  LoadThroughOpenDialog(WriteSound("steps.wav", Steps()));
+  WhenDialogOpens([](QWidget& dialog) {
+    QWidget* view = dialog.childAt(QPoint(200, 60));
+    ASSERT_NE(view, nullptr);
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 40));
+    QTest::mouseMove(view, QPoint(300, 40));
+    QTest::mouseMove(view, QPoint(430, 40));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(430, 40));
+    ClickAt(dialog, Middle(170, 130, 273, 160));
+  });
+  ClickButton(CTonesmithDlg::RANGE_BUTTON);
+  WaitForResult();
+  EXPECT_EQ(window_->Settings().range_start, 11099);
+  EXPECT_EQ(window_->Settings().range_end, 44099);
+}
+
 TEST_F(WaveViewsTest, TheRangeDialogShowsItsRangeInGreenOverTheSource) {
   OpenWindow();
   LoadThroughOpenDialog(WriteSound("steps.wav", Steps()));
