@@ -57,3 +57,20 @@ write_project() {
     open(my $f, ">:raw", $path) or die "$path: $!"; print $f $out; close $f;
   ' "$@"
 }
+
+# The show of the output comparisons: SCENES 800x600 stills (still_NN.jpg) with a tone each
+# (tone_NN.mp3), every scene 2 s with a 500 ms transition, effects cycling through 0..17;
+# written as WORK/show.fwb.
+# usage: write_bench_show WORK SCENES
+write_bench_show() {
+  local work=$1 scenes=$2 i n
+  ffmpeg -v error -f lavfi -i "testsrc2=s=800x600:r=1" -frames:v "$scenes" -q:v 2 "$work/still_%02d.jpg"
+  for i in $(seq -f "%02g" 1 "$scenes"); do
+    sox -n -r 44100 -c 2 "$work/tone_$i.wav" synth 1.5 sine $((200 + 10#$i * 20)) vol 0.4
+    lame --quiet "$work/tone_$i.wav" "$work/tone_$i.mp3"
+  done
+  for i in $(seq 1 "$scenes"); do
+    n=$(printf %02d "$i")
+    printf '%s|%s|%d|2000|500|2\n' "$work/still_$n.jpg" "$work/tone_$n.mp3" $(((i - 1) % 18))
+  done | write_project "$work/show.fwb" 800 600 0 1
+}

@@ -17,17 +17,8 @@ mkdir -p "$work/program"
 ln -s "$build/bin/reelpress" "$work/program/reelpress"
 lame=$(command -v lame)
 
-ffmpeg -v error -f lavfi -i "testsrc2=s=800x600:r=1" -frames:v $scenes -q:v 2 "$work/still_%02d.jpg"
-for i in $(seq -f "%02g" 1 $scenes); do
-  sox -n -r 44100 -c 2 "$work/tone_$i.wav" synth 1.5 sine $((200 + 10#$i * 20)) vol 0.4
-  lame --quiet "$work/tone_$i.wav" "$work/tone_$i.mp3"
-done
-
 # Every scene 2 s with a 500 ms transition, effects cycling through 0..17, each with a sound.
-for i in $(seq 1 $scenes); do
-  n=$(printf %02d "$i")
-  printf '%s|%s|%d|2000|500|2\n' "$work/still_$n.jpg" "$work/tone_$n.mp3" $(((i - 1) % 18))
-done | write_project "$work/show.fwb" 800 600 0 1
+write_bench_show "$work" $scenes
 
 # The same stills for the same times: a scene with a transition lasts 2.5 s, without 2 s.
 for i in $(seq 1 $scenes); do

@@ -22,6 +22,8 @@ PACKAGES=(
   dbus-daemon
   # the speed comparisons in bench/ measure peak memory with GNU time
   time
+  # the browser that plays the MP4 and WebM outputs in the tests
+  chromium
   # window tests through a real X server, with a window manager as on a desktop
   xvfb xauth xdotool openbox x11-utils
 )

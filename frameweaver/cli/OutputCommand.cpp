@@ -2,6 +2,7 @@
 // here the way the main window handles them.
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "common/PathUtil.h"
 #include "frameweaver/cli/CliCommands.h"
 #include "frameweaver/cli/TerminalQrDialog.h"
+#include "frameweaver/output/ModernVideoOptions.h"
 #include "frameweaver/output/OutputJob.h"
 #include "frameweaver/project/ProjectFiles.h"
 #include "frameweaver/server/ServerSteps.h"
@@ -72,15 +74,58 @@ class ErrorCountingUi final : public platform::ForwardingUi {
   std::atomic<int> errors_{0};
 };
 
+// Every extension the output takes, as "… or .webm".
+std::string OutputExtensions() {
+  std::string list;
+  auto kinds = OutputKinds();
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == kinds.size() ? " or " : ", ") + std::string(kinds[i].extension);
+  }
+  return list;
+}
+
+// --crf and --preset, which only the MP4 and WebM kinds take, within their limits.
+bool CheckVideoOptions(int32_t kind, const std::optional<std::string>& crfText,
+                       const std::optional<std::string>& preset, std::optional<int>& crf) {
+  if (!crfText && !preset) return true;
+  if (kind != OUTPUT_MP4 && kind != OUTPUT_WEBM) {
+    std::fprintf(stderr, "frameweaver-cli: --crf and --preset are for .mp4 and .webm outputs only\n");
+    return false;
+  }
+  if (crfText) {
+    CrfRange range = ModernCrfRange(kind);
+    char* end = nullptr;
+    long value = std::strtol(crfText->c_str(), &end, 10);
+    if (crfText->empty() || *end != '\0' || value < range.lowest || value > range.highest) {
+      std::fprintf(stderr, "frameweaver-cli: --crf takes a whole number from %d to %d for this kind, not '%s'\n",
+                   range.lowest, range.highest, crfText->c_str());
+      return false;
+    }
+    crf = static_cast<int>(value);
+  }
+  if (preset && !IsModernVideoPreset(*preset)) {
+    std::string names;
+    for (const char* name : ModernVideoPresets()) names += std::string(names.empty() ? "" : ", ") + name;
+    std::fprintf(stderr, "frameweaver-cli: --preset takes one of %s, not '%s'\n", names.c_str(), preset->c_str());
+    return false;
+  }
+  return true;
+}
+
 int RunOutput(const CliArgs& args, std::atomic<bool>& cancel) {
   std::vector<std::string> positional;
   std::optional<std::string> mp3Tool;
   std::optional<bool> serverConversion;
   std::string credit = DEFAULT_CREDIT_ADDRESS;
   bool showStepTimes = false;
+  std::optional<std::string> crfText, preset;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--step-times") {
       showStepTimes = true;
+    } else if (args[i] == "--crf" && i + 1 < args.size()) {
+      crfText = args[++i];
+    } else if (args[i] == "--preset" && i + 1 < args.size()) {
+      preset = args[++i];
     } else if (args[i] == "--credit" && i + 1 < args.size()) {
       credit = args[++i];
     } else if (args[i] == "--mp3-tool" && i + 1 < args.size()) {
@@ -99,9 +144,11 @@ int RunOutput(const CliArgs& args, std::atomic<bool>& cancel) {
   if (!projectPath || !outputPath) return 1;
   int32_t kind = OutputKindOfExtension(LowerExtension(*outputPath).c_str());
   if (kind == 0) {
-    std::fprintf(stderr, "frameweaver-cli: the output must end in .swf, .avi, .wmv, .3gp or .3g2\n");
+    std::fprintf(stderr, "frameweaver-cli: the output must end in %s\n", OutputExtensions().c_str());
     return 1;
   }
+  std::optional<int> crf;
+  if (!CheckVideoOptions(kind, crfText, preset, crf)) return 1;
   auto project = std::make_unique<ProjectData>();
   if (!LoadLocalProject(*projectPath, *project)) return 1;
 
@@ -123,6 +170,8 @@ int RunOutput(const CliArgs& args, std::atomic<bool>& cancel) {
   environment.creditAddress = credit;
   OutputStepTimes times;
   environment.stepTimes = &times;
+  environment.videoCrf = crf;
+  environment.videoPreset = preset;
 
   ErrorCountingUi counting(platform::CurrentUi());
   {

@@ -25,9 +25,14 @@ constexpr CliCommand COMMANDS[] = {
      "at WIDTH x HEIGHT (wider than high) and marked to be shown upright; an upright input is turned",
      RunPhoneVideoCommand},
     {"output",
-     "PROJECT OUT.(swf|avi|wmv|3gp|3g2) [--mp3-tool PATH] [--server-conversion on|off] [--credit ADDRESS] "
-     "[--step-times]",
-     "run the output job: the show as a movie or video of the kind the extension names", RunOutputCommand},
+     "PROJECT OUT.(swf|avi|wmv|3gp|3g2|mp4|webm) [--mp3-tool PATH] [--server-conversion on|off] "
+     "[--credit ADDRESS] [--crf N] [--preset NAME] [--step-times]",
+     "run the output job: the show as a movie or video of the kind the extension names; for .mp4 (H.264 and "
+     "AAC) and .webm (VP9 and Opus), --crf sets the quality (lower is better and larger: 0 to 51 for .mp4, "
+     "default 20; 0 to 63 for .webm, default 32) and --preset the speed (ultrafast, superfast, veryfast, faster, "
+     "fast, medium, slow, slower, veryslow or placebo; default veryfast for .mp4, faster for .webm, where the "
+     "names set libvpx's cpu-used from 5 for faster and above down to 0 for veryslow)",
+     RunOutputCommand},
     {"preview", "PROJECT OUT.swf [--credit ADDRESS]", "write the preview movie: the scene MP3s as they are",
      RunPreviewCommand},
     {"swfframe", "IN.swf N OUT.png", "draw frame N (from 0) of a Flash movie into a PNG file", RunSwfFrameCommand},

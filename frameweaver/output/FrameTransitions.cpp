@@ -126,6 +126,10 @@ RasterImage PictureLayerAfterTransition(int32_t stageWidth, int32_t stageHeight,
   return layer;
 }
 
+int TransitionFrameCount(int32_t effect, int frames, bool oldPicture) {
+  return effect >= 9 && effect <= 11 && !oldPicture ? 0 : frames;
+}
+
 void RenderTransition(FrameCanvas& canvas, int32_t effect, int frames, const TransitionPicture& picture,
                       const WriteFrameFn& writeFrame) {
   if (effect >= 1 && effect <= 4) {

@@ -31,6 +31,10 @@ using WriteFrameFn = std::function<void()>;
 // otherwise transparent stage.
 RasterImage PictureLayerAfterTransition(int32_t stageWidth, int32_t stageHeight, const TransitionPicture& picture);
 
+// The frames the transition of effect code 1..17 over E frames writes: E, except for a split
+// with no old picture to split, which writes none.
+int TransitionFrameCount(int32_t effect, int frames, bool oldPicture);
+
 // Runs the transition of effect code 1..17 over E frames.
 void RenderTransition(FrameCanvas& canvas, int32_t effect, int frames, const TransitionPicture& picture,
                       const WriteFrameFn& writeFrame);

@@ -13,7 +13,9 @@
 #include "frameweaver/output/AviFrameWriter.h"
 #include "frameweaver/output/AviSoundMerge.h"
 #include "frameweaver/output/JobTempFiles.h"
+#include "frameweaver/output/ModernVideoWriter.h"
 #include "frameweaver/output/SceneFrameRenderer.h"
+#include "frameweaver/output/SceneFrameStream.h"
 #include "frameweaver/output/SilentScenes.h"
 #include "frameweaver/output/SoundTrackBuilder.h"
 #include "frameweaver/output/ToolRunner.h"
@@ -29,6 +31,7 @@ namespace {
 constexpr int FRAMES_PER_SECOND = 12;
 
 bool IsPhoneVideo(int32_t kind) { return kind == OUTPUT_3GP || kind == OUTPUT_3G2; }
+bool IsModernVideo(int32_t kind) { return kind == OUTPUT_MP4 || kind == OUTPUT_WEBM; }
 
 void SetTitle(const std::string& title) { platform::CurrentUi().SetTitle(title); }
 
@@ -97,6 +100,8 @@ class Job {
   void ServerOrLocal();
   void ConvertLocally();
   void ReportSilentScenes(const std::vector<int>& scenes);
+  int MakeModernVideo(const FrameRenderRequest& render, SoundTrackThread& sound);
+  int Done(const SoundTrackResult& track);
 
   const ProjectData& project_;
   const OutputJobEnvironment& env_;
@@ -213,7 +218,7 @@ int Job::Run() {
     env_.owner->PostMessage(message_);
     return 1;
   }
-  if (kind_ != OUTPUT_AVI) path_ = StripExtension(path_) + ".avi";
+  if (kind_ == OUTPUT_WMV || IsPhoneVideo(kind_)) path_ = StripExtension(path_) + ".avi";
   if (!temp_.Create()) return Fail();
   RemoveLeftovers();
 
@@ -226,22 +231,22 @@ int Job::Run() {
   render.tempFolder = temp_.Folder();
   render.creditAddress = env_.creditAddress;
   render.cancel = env_.cancel;
+  render.frameProgress = IsModernVideo(kind_);
 
   // The sound track is built while the frames render; both are done before the merge.
-  std::atomic<bool> abandonSound{false};
-  SoundTrackResult track;
-  std::thread sound([&] {
+  SoundTrackThread sound([&](const std::atomic<bool>& abandon) {
     StepTimer timer(StepTime(&OutputStepTimes::sound));
-    track = BuildSoundTrack(project_, *env_.settings, temp_, env_.cancel, abandonSound);
+    return BuildSoundTrack(project_, *env_.settings, temp_, env_.cancel, abandon);
   });
+  if (IsModernVideo(kind_)) return MakeModernVideo(render, sound);
   std::optional<int> frames;
   {
     StepTimer timer(StepTime(&OutputStepTimes::frames));
     frames = RenderFramesToAvi(project_, render, temp_.Avi(), FRAMES_PER_SECOND);
   }
   bool framesWritten = frames.value_or(0) > 0;
-  if (!framesWritten || Cancelled()) abandonSound.store(true);
-  sound.join();
+  if (!framesWritten || Cancelled()) sound.Abandon();
+  const SoundTrackResult& track = sound.Join();
   if (Cancelled()) return Cancel();
   if (!framesWritten || !track.written) return Fail();
 
@@ -253,13 +258,55 @@ int Job::Run() {
   if (kind_ != OUTPUT_AVI) ServerOrLocal();
   // A signal or the user may stop the tools too; what they made is then no result.
   if (Cancelled()) return Cancel();
+  return Done(track);
+}
+
+// The frames go straight into the encoder, the sound track joins them once it is written,
+// and the file takes its name when it is complete.
+int Job::MakeModernVideo(const FrameRenderRequest& render, SoundTrackThread& sound) {
+  ModernVideoFormat format{kind_, project_.stage_width, project_.stage_height, FRAMES_PER_SECOND,
+                           ModernVideoOptionsFor(kind_, env_.videoCrf, env_.videoPreset)};
+  auto target = NativePath(path_);
+  auto track = NativePath(temp_.Track());
+  std::string problem;
+  auto listPart = [&](const std::string& part) { unfinished_.Add(path_ + part.substr(target->size())); };
+  auto writer = target && track ? ModernVideoWriter::Create(*target, format, listPart, problem) : nullptr;
+
+  int frames = 0;
+  if (writer) {
+    StepTimer timer(StepTime(&OutputStepTimes::frames));
+    frames = StreamSceneFrames(project_, render, [&](const FrameBuffer& frame) {
+      // A track that could not be made ends the job; there is no use in coding on.
+      const SoundTrackResult* built = writer->HasSoundTrack() ? nullptr : sound.Finished();
+      if (built != nullptr && (!built->written || !writer->AttachSoundTrack(*track))) return false;
+      return writer->AddFrame(frame);
+    });
+  }
+  bool framesWritten = writer && frames > 0 && writer->Problem().empty();
+  if (!framesWritten || Cancelled()) sound.Abandon();
+  const SoundTrackResult& built = sound.Join();
+  if (Cancelled()) {
+    writer.reset();
+    return Cancel();
+  }
+  bool finished = framesWritten && built.written && (writer->HasSoundTrack() || writer->AttachSoundTrack(*track)) &&
+                  writer->Finish();
+  if (!finished) {
+    writer.reset();
+    return Fail();
+  }
+  return Done(built);
+}
+
+// The result is there: the work files go, and the owner hears of it.
+int Job::Done(const SoundTrackResult& track) {
   temp_.CleanUp();
 
   // A result that was not made is not reported as done; the tool has said why.
-  std::string result = kind_ == OUTPUT_AVI || message_ == UM_SERVER_3GP_UPLOAD || message_ == UM_SERVER_3G2_UPLOAD ||
-                               message_ == UM_SERVER_3GP_SAVE || message_ == UM_SERVER_3G2_SAVE
-                           ? path_
-                           : StripExtension(path_) + OutputKindRowOf(kind_)->extension;
+  bool resultIsPath = kind_ == OUTPUT_AVI || IsModernVideo(kind_) || message_ == UM_SERVER_3GP_UPLOAD ||
+                      message_ == UM_SERVER_3G2_UPLOAD || message_ == UM_SERVER_3GP_SAVE ||
+                      message_ == UM_SERVER_3G2_SAVE;
+  std::string result = resultIsPath ? path_ : StripExtension(path_) + OutputKindRowOf(kind_)->extension;
   if (message_ != 0 && !FileExists(result)) message_ = 0;
   // The result stays; the work files it was made from are gone.
   if (message_ != 0) unfinished_.Keep(result);

@@ -1,11 +1,12 @@
 #pragma once
-// The output job: turns the project into one finished file (SWF, AVI, WMV, 3GP or 3G2) on a
-// worker thread. It reports progress in the window title through the Ui service and its end
-// by posting a message to its owner; it never touches a widget.
+// The output job: turns the project into one finished file (SWF, AVI, WMV, 3GP, 3G2, MP4 or
+// WebM) on a worker thread. It reports progress in the window title through the Ui service and
+// its end by posting a message to its owner; it never touches a widget.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -46,6 +47,9 @@ struct OutputJobEnvironment {
   OutputJobOwner* owner = nullptr;
   std::string creditAddress;
   OutputStepTimes* stepTimes = nullptr;  // filled in when given
+  // MP4 and WebM: the constant rate factor and the speed preset when not the kind's own.
+  std::optional<int> videoCrf;
+  std::optional<std::string> videoPreset;
 };
 
 constexpr const char* OUTPUT_DONE_MESSAGE = "出力が完了しました。";

@@ -54,3 +54,7 @@ void ShowSceneRenderProgress(int sceneIndex, int sceneCount) {
   ui.SetTitle(SceneRenderTitle(sceneIndex));
   ui.SetProgress(sceneIndex, sceneCount);
 }
+
+std::string SceneRenderTitle(int sceneIndex, int framesDone, int framesTotal) {
+  return SceneRenderTitle(sceneIndex) + " " + std::to_string(framesDone) + "/" + std::to_string(framesTotal);
+}

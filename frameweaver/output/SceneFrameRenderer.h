@@ -21,6 +21,8 @@ struct FrameRenderRequest {
   const std::atomic<bool>* cancel = nullptr;
   // Scenes drawn at once when the frames are streamed; 0 means one per core.
   int workers = 0;
+  // The streamed frames' progress title also counts the frames taken of the show's.
+  bool frameProgress = false;
 };
 
 constexpr int MS_PER_FRAME = 83;
@@ -31,7 +33,9 @@ std::string FramePrefixOf(const std::string& basePath);
 // Renders scene by scene on the calling thread into frame files; the number written.
 int RenderSceneFrames(const ProjectData& project, const FrameRenderRequest& request);
 
-// The progress title while a scene is rendered.
+// The progress title while a scene is rendered; with a total, followed by the frames done of
+// it ("画像変換中 シーン3 120/880").
 std::string SceneRenderTitle(int sceneIndex);
+std::string SceneRenderTitle(int sceneIndex, int framesDone, int framesTotal);
 // Shows the title and the progress (scenes done of the show's) as a scene's rendering starts.
 void ShowSceneRenderProgress(int sceneIndex, int sceneCount);

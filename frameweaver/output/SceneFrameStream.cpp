@@ -76,14 +76,25 @@ class FrameStream {
 
   int TakeFrames(const FrameSinkFn& sink) {
     int taken = 0;
+    int total = request_.frameProgress ? ShowFrameCount(project_) : 0;
+    auto showProgress = [&](int scene) {
+      if (total == 0) {
+        ShowSceneRenderProgress(scene, project_.scene_count);
+        return;
+      }
+      platform::Ui& ui = platform::CurrentUi();
+      ui.SetTitle(SceneRenderTitle(scene, taken, total));
+      ui.SetProgress(taken, total);
+    };
     for (int i = 0; i < project_.scene_count && !Stopped(); ++i) {
-      ShowSceneRenderProgress(i, project_.scene_count);
+      showProgress(i);
       while (auto frame = slots_[static_cast<size_t>(i)]->frames.Pop()) {
         if (Stopped() || !sink(*frame)) {
           Stop();
           return taken;
         }
         ++taken;
+        if (total > 0 && (taken % FRAMES_PER_PROGRESS_TITLE == 0 || taken == total)) showProgress(i);
       }
       schedule_.Taken(i + 1);
       // Scene i has read the layer scene i - 1 left; nothing needs that slot any more.

@@ -19,6 +19,9 @@
 
 constexpr int MAX_RENDER_WORKERS = 4;
 constexpr size_t FRAMES_QUEUED_PER_SCENE = 8;
+// With frame progress, the title is renewed at each scene, after every so many frames and
+// after the last.
+constexpr int FRAMES_PER_PROGRESS_TITLE = 12;
 
 // Takes one frame; false stops the render (a write failed).
 using FrameSinkFn = std::function<bool(const FrameBuffer&)>;

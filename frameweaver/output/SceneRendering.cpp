@@ -63,13 +63,34 @@ TransitionPicture PrepareTransitionPicture(const ProjectData& project, const Sce
   return picture;
 }
 
+bool HasTransition(const SceneData& scene) {
+  return scene.image_file[0] != '\0' && scene.effect != EFFECT_NONE && IsValidEffect(scene.effect);
+}
+
+// E of a scene's transition.
+int TransitionFramesOf(const SceneData& scene) { return std::max(1, scene.effect_ms / MS_PER_FRAME); }
+
+int StillFramesOf(const SceneData& scene) { return std::max(0, scene.duration_ms / MS_PER_FRAME); }
+
 }  // namespace
+
+int ShowFrameCount(const ProjectData& project) {
+  int frames = 0;
+  bool picture = false;
+  for (int i = 0; i < project.scene_count; ++i) {
+    const SceneData& scene = project.Scene(i);
+    if (HasTransition(scene)) frames += TransitionFrameCount(scene.effect, TransitionFramesOf(scene), picture);
+    picture = picture || scene.image_file[0] != '\0';
+    frames += StillFramesOf(scene);
+  }
+  return frames;
+}
 
 ScenePicture PrepareScenePicture(const ProjectData& project, int sceneIndex, const std::string& tempFolder) {
   const SceneData& scene = project.Scene(sceneIndex);
   ScenePicture picture;
   if (scene.image_file[0] == '\0') return picture;
-  if (scene.effect == EFFECT_NONE || !IsValidEffect(scene.effect)) {
+  if (!HasTransition(scene)) {
     picture.step = ScenePicture::Step::PLACED;
     picture.placed = PlacedPicture(project, scene);
   } else {
@@ -96,8 +117,7 @@ void RenderScene(FrameCanvas& canvas, const ProjectData& project, int sceneIndex
   if (picture.step == ScenePicture::Step::PLACED) {
     canvas.Layer(PICTURE_LAYER) = RasterImage::CopyOf(picture.placed);
   } else if (picture.step == ScenePicture::Step::TRANSITION) {
-    int transitionFrames = std::max(1, scene.effect_ms / MS_PER_FRAME);
-    RenderTransition(canvas, scene.effect, transitionFrames, picture.transition, writeFrame);
+    RenderTransition(canvas, scene.effect, TransitionFramesOf(scene), picture.transition, writeFrame);
   }
 
   if (scene.text[0] != '\0') {
@@ -111,7 +131,7 @@ void RenderScene(FrameCanvas& canvas, const ProjectData& project, int sceneIndex
                 CREDIT_COLOUR);
   }
 
-  for (int f = 0; f < scene.duration_ms / MS_PER_FRAME; ++f) writeFrame();
+  for (int f = 0; f < StillFramesOf(scene); ++f) writeFrame();
   // The caption stays to the next scene's start, whose frames it is never part of.
   if (canvas.HasLayer(CAPTION_LAYER)) canvas.EmptyLayer(CAPTION_LAYER);
 }

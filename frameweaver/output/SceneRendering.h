@@ -27,6 +27,9 @@ ScenePicture PrepareScenePicture(const ProjectData& project, int sceneIndex, con
 // picture, which leaves the layer as it found it.
 std::optional<RasterImage> PictureLayerAfter(const ProjectData& project, const ScenePicture& picture);
 
+// The number of frames the whole show is drawn in.
+int ShowFrameCount(const ProjectData& project);
+
 // Draws scene sceneIndex over the picture layer the canvas holds, writing every frame through
 // writeFrame. The caption layer must be empty at the start and is empty again at the end.
 void RenderScene(FrameCanvas& canvas, const ProjectData& project, int sceneIndex, const ScenePicture& picture,

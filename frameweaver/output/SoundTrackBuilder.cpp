@@ -29,3 +29,19 @@ SoundTrackResult BuildSoundTrack(const ProjectData& project, FrameweaverSettings
   result.written = !stopped() && track.Write(temp.Track());
   return result;
 }
+
+SoundTrackThread::SoundTrackThread(BuildFn build)
+    : thread_([this, build = std::move(build)] {
+        result_ = build(abandon_);
+        done_.store(true);
+      }) {}
+
+SoundTrackThread::~SoundTrackThread() {
+  Abandon();
+  Join();
+}
+
+const SoundTrackResult& SoundTrackThread::Join() {
+  if (thread_.joinable()) thread_.join();
+  return result_;
+}

@@ -4,6 +4,8 @@
 // temp.wav. Runs beside the frame rendering, on a thread of its own.
 
 #include <atomic>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "frameweaver/output/JobTempFiles.h"
@@ -22,3 +24,27 @@ struct SoundTrackResult {
 // job failed elsewhere) is set, and then writes nothing.
 SoundTrackResult BuildSoundTrack(const ProjectData& project, FrameweaverSettings& settings, const JobTempFiles& temp,
                                  const std::atomic<bool>* cancel, const std::atomic<bool>& abandon);
+
+// A sound track built on a thread of its own while the caller renders the frames.
+class SoundTrackThread {
+ public:
+  // build gets the flag that Abandon sets.
+  using BuildFn = std::function<SoundTrackResult(const std::atomic<bool>& abandon)>;
+  explicit SoundTrackThread(BuildFn build);
+  ~SoundTrackThread();  // abandons the build and waits for it
+  SoundTrackThread(const SoundTrackThread&) = delete;
+  SoundTrackThread& operator=(const SoundTrackThread&) = delete;
+
+  // The result once the build has ended, without waiting; nothing before.
+  const SoundTrackResult* Finished() const { return done_.load() ? &result_ : nullptr; }
+  // The build stops at once and writes nothing (the job failed elsewhere).
+  void Abandon() { abandon_.store(true); }
+  // Waits for the build to end.
+  const SoundTrackResult& Join();
+
+ private:
+  std::atomic<bool> abandon_{false};
+  std::atomic<bool> done_{false};
+  SoundTrackResult result_;
+  std::thread thread_;
+};

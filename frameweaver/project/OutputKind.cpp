@@ -7,7 +7,8 @@ namespace {
 constexpr OutputKindRow OUTPUT_KINDS[] = {
     {OUTPUT_SWF, "Shock Wave files (swf)", ".swf"}, {OUTPUT_AVI, "avi files (avi)", ".avi"},
     {OUTPUT_WMV, "wmv files (wmv)", ".wmv"},        {OUTPUT_3GP, "3gp files (3gp)", ".3gp"},
-    {OUTPUT_3G2, "3g2 files (3g2)", ".3g2"},
+    {OUTPUT_3G2, "3g2 files (3g2)", ".3g2"},       {OUTPUT_MP4, "mp4 files (mp4)", ".mp4"},
+    {OUTPUT_WEBM, "webm files (webm)", ".webm"},
 };
 
 }  // namespace

@@ -10,6 +10,8 @@ enum OutputKind : int32_t {
   OUTPUT_WMV = 3,
   OUTPUT_3GP = 4,
   OUTPUT_3G2 = 5,
+  OUTPUT_MP4 = 6,   // H.264 and AAC
+  OUTPUT_WEBM = 7,  // VP9 and Opus
 };
 
 struct OutputKindRow {
@@ -27,4 +29,5 @@ const OutputKindRow* OutputKindRowOf(int32_t kind);
 int32_t OutputKindOfExtension(const char* lowerExtension);
 
 constexpr const char* OUTPUT_FILE_FILTER =
-    "Shock Wave files|*.swf|avi files|*.avi|wmv files|*.wmv|3gp files|*.3gp|3g2 files|*.3g2|";
+    "Shock Wave files|*.swf|avi files|*.avi|wmv files|*.wmv|3gp files|*.3gp|3g2 files|*.3g2|"
+    "mp4 files|*.mp4|webm files|*.webm|";

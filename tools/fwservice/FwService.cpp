@@ -53,6 +53,8 @@ std::string ContentType(const std::string& name) {
   if (extension == "3g2") return "video/3gpp2";
   if (extension == "swf") return "application/x-shockwave-flash";
   if (extension == "wmv") return "video/x-ms-wmv";
+  if (extension == "mp4") return "video/mp4";
+  if (extension == "webm") return "video/webm";
   return "application/octet-stream";
 }
 

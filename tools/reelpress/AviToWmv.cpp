@@ -1,41 +1,36 @@
 #include "tools/reelpress/AviToWmv.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "platform/media/FfmpegEncoding.h"
 #include "platform/media/FfmpegHandles.h"
+#include "platform/media/PartFile.h"
 #include "platform/thread/BoundedQueue.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
-#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 namespace {
 
+using platform::ffmpeg::AvError;
 using platform::ffmpeg::CodecPtr;
-using platform::ffmpeg::FifoPtr;
+using platform::ffmpeg::EncodeFrame;
 using platform::ffmpeg::FramePtr;
 using platform::ffmpeg::InputPtr;
 using platform::ffmpeg::OutputPtr;
 using platform::ffmpeg::PacketPtr;
-using platform::ffmpeg::ResamplerPtr;
 using platform::ffmpeg::ScalerPtr;
+using platform::ffmpeg::SoundFrameEncoder;
 
 // A fixed quantiser keeps the intermediate WMV sharp whatever the picture size.
 constexpr int VIDEO_QUANTISER = 3;
@@ -47,12 +42,6 @@ constexpr AVRational DEFAULT_FRAME_RATE = {12, 1};
 // two threads.
 constexpr size_t QUEUED_ITEMS = 8;
 constexpr size_t KEPT_PICTURES = QUEUED_ITEMS + 4;
-
-std::string AvError(const std::string& what, int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof(text));
-  return what + ": " + text;
-}
 
 // True when two decoded pictures hold the same pixels. A slide show repeats most of its
 // frames, and a repeated frame need not be converted again.
@@ -85,24 +74,6 @@ struct Converted {
   std::string problem;             // Failed
 };
 
-// Sends one frame (nothing: the end) to the encoder and adds every packet that comes out,
-// stamped for the stream. Empty when it worked, else why not.
-std::string Encode(AVCodecContext* encoder, const AVFrame* frame, AVRational streamTimeBase, int streamIndex,
-                   std::vector<PacketPtr>& packets) {
-  int sent = avcodec_send_frame(encoder, frame);
-  if (sent < 0) return AvError("encoding", sent);
-  for (;;) {
-    PacketPtr packet(av_packet_alloc());
-    if (!packet) return "out of memory";
-    int got = avcodec_receive_packet(encoder, packet.get());
-    if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return {};
-    if (got < 0) return AvError("encoding", got);
-    av_packet_rescale_ts(packet.get(), encoder->time_base, streamTimeBase);
-    packet->stream_index = streamIndex;
-    packets.push_back(std::move(packet));
-  }
-}
-
 struct InputStream {
   int index = -1;
   AVStream* stream = nullptr;
@@ -113,7 +84,7 @@ struct InputStream {
 class WmvConverter {
  public:
   explicit WmvConverter(const WmvRequest& request) : request_(request) {}
-  ~WmvConverter() { av_channel_layout_uninit(&soundLayout_); }
+  ~WmvConverter() = default;
   WmvConverter(const WmvConverter&) = delete;
   WmvConverter& operator=(const WmvConverter&) = delete;
 
@@ -245,30 +216,18 @@ class WmvConverter {
     audioOut_ = NewStream(c);
     if (!audioOut_) return Fail("out of memory");
 
-    SwrContext* resampler = nullptr;
-    AVChannelLayout inLayout{};
-    if (in->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-      av_channel_layout_default(&inLayout, in->ch_layout.nb_channels);
-    } else {
-      av_channel_layout_copy(&inLayout, &in->ch_layout);
-    }
-    int made = swr_alloc_set_opts2(&resampler, &c->ch_layout, c->sample_fmt, c->sample_rate,
-                                   &inLayout, in->sample_fmt, in->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&inLayout);
-    resampler_.reset(resampler);
-    if (made < 0 || swr_init(resampler) < 0) return Fail("the sound format cannot be converted");
-    fifo_.reset(av_audio_fifo_alloc(c->sample_fmt, channels, c->frame_size > 0 ? c->frame_size : 2048));
-    if (!fifo_ || av_channel_layout_copy(&soundLayout_, &c->ch_layout) < 0) return Fail("out of memory");
-    soundFormat_ = c->sample_fmt;
-    soundRate_ = c->sample_rate;
     return true;
   }
 
   // One thread reads, decodes and converts while this one encodes and writes.
   bool Convert() {
+    // The stream's time base is final once the header is written.
     if (audioOut_ != nullptr) {
-      soundTimeBase_ = audioOut_->time_base;
-      soundIndex_ = audioOut_->index;
+      const AVCodecContext* in = audio_.decoder.get();
+      std::string why =
+          sound_.Open(audioEncoder_.get(), in->ch_layout, in->sample_fmt, in->sample_rate, audioOut_->time_base,
+                      audioOut_->index);
+      if (!why.empty()) return Fail(std::move(why));
     }
     BoundedQueue<Converted> queue(QUEUED_ITEMS);
     std::thread reader([&] {
@@ -317,10 +276,14 @@ class WmvConverter {
       return;
     }
     if (!Hand(Converted::Kind::PicturesEnd)) return;
-    if (audio_.index < 0 || !Resample(nullptr, 0)) return;
+    if (audio_.index < 0) return;
     // The last part frame, padded with silence, and what the encoder still holds.
     std::vector<PacketPtr> last;
-    if (EncodeQueuedSound(true, last) && EncodeSound(nullptr, last)) Hand(Converted::Kind::SoundEnd, nullptr, std::move(last));
+    if (std::string why = sound_.Finish(last); !why.empty()) {
+      ReadFailed(std::move(why));
+      return;
+    }
+    Hand(Converted::Kind::SoundEnd, nullptr, std::move(last));
   }
 
   // False when the writing side has stopped.
@@ -415,55 +378,11 @@ class WmvConverter {
     return picture;
   }
 
+  // Encodes the whole encoder frames queued and hands their packets on.
   bool TakeSound() {
-    return Resample(const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
-  }
-
-  // Converts count input samples (none: what the resampler still holds), encodes the whole
-  // encoder frames queued and hands their packets on.
-  bool Resample(const uint8_t** samples, int count) {
-    FramePtr sound(av_frame_alloc());
-    if (!sound) return ReadFailed("out of memory");
-    sound->format = soundFormat_;
-    sound->sample_rate = soundRate_;
-    sound->nb_samples = swr_get_out_samples(resampler_.get(), count);
-    av_channel_layout_copy(&sound->ch_layout, &soundLayout_);
-    if (sound->nb_samples <= 0) return true;
-    if (av_frame_get_buffer(sound.get(), 0) < 0) return ReadFailed("out of memory");
-    int converted = swr_convert(resampler_.get(), sound->data, sound->nb_samples, samples, count);
-    if (converted < 0) return ReadFailed(AvError("converting the sound", converted));
-    sound->nb_samples = converted;
-    int queued = av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(sound->data), sound->nb_samples);
-    if (queued < sound->nb_samples) return ReadFailed("out of memory");
     std::vector<PacketPtr> packets;
-    return EncodeQueuedSound(false, packets) && Hand(Converted::Kind::Sound, nullptr, std::move(packets));
-  }
-
-  // Whole encoder frames of what is queued; at the end also the last part frame, padded with
-  // silence.
-  bool EncodeQueuedSound(bool last, std::vector<PacketPtr>& packets) {
-    AVCodecContext* c = audioEncoder_.get();
-    int frameSize = c->frame_size;
-    while (av_audio_fifo_size(fifo_.get()) >= frameSize || (last && av_audio_fifo_size(fifo_.get()) > 0)) {
-      FramePtr chunk(av_frame_alloc());
-      if (!chunk) return ReadFailed("out of memory");
-      chunk->format = c->sample_fmt;
-      chunk->sample_rate = c->sample_rate;
-      chunk->nb_samples = frameSize;
-      av_channel_layout_copy(&chunk->ch_layout, &c->ch_layout);
-      if (av_frame_get_buffer(chunk.get(), 0) < 0) return ReadFailed("out of memory");
-      av_samples_set_silence(chunk->data, 0, frameSize, c->ch_layout.nb_channels, c->sample_fmt);
-      av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(chunk->data), frameSize);
-      chunk->pts = soundSamples_;
-      soundSamples_ += frameSize;
-      if (!EncodeSound(chunk.get(), packets)) return false;
-    }
-    return true;
-  }
-
-  bool EncodeSound(const AVFrame* chunk, std::vector<PacketPtr>& packets) {
-    std::string why = Encode(audioEncoder_.get(), chunk, soundTimeBase_, soundIndex_, packets);
-    return why.empty() || ReadFailed(std::move(why));
+    std::string why = sound_.Add(frame_->extended_data, frame_->nb_samples, packets);
+    return why.empty() ? Hand(Converted::Kind::Sound, nullptr, std::move(packets)) : ReadFailed(std::move(why));
   }
 
   // The writing side. It owns the picture encoder and the output.
@@ -493,7 +412,7 @@ class WmvConverter {
 
   bool EncodeVideo(const AVFrame* picture) {
     std::vector<PacketPtr> packets;
-    std::string why = Encode(videoEncoder_.get(), picture, videoOut_->time_base, videoOut_->index, packets);
+    std::string why = EncodeFrame(videoEncoder_.get(), picture, videoOut_->time_base, videoOut_->index, packets);
     return (why.empty() || Fail(std::move(why))) && WritePackets(packets);
   }
 
@@ -531,51 +450,24 @@ class WmvConverter {
   FramePtr lastPicture_;
   std::vector<FramePtr> pictures_;
   ScalerPtr scaler_;
-  ResamplerPtr resampler_;
   AVRational videoTimeBase_{1, 1};
-  AVSampleFormat soundFormat_ = AV_SAMPLE_FMT_NONE;
-  int soundRate_ = 0;
-  AVChannelLayout soundLayout_{};
-  FifoPtr fifo_;
-  int64_t soundSamples_ = 0;
-  AVRational soundTimeBase_{1, 1};
-  int soundIndex_ = -1;
+  SoundFrameEncoder sound_;
   int64_t nextPicturePts_ = 0;
 };
 
 }  // namespace
 
 bool ConvertToWmv(const WmvRequest& request, std::string& problem) {
-  // The finished file is renamed over the target: a device or pipe of that name would be
-  // replaced by it (/dev/null itself), so only a regular file or no file is taken.
-  struct stat target {};
-  if (::stat(request.outputPath.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
-    problem = request.outputPath + ": not a regular file";
-    return false;
-  }
-  // Written under a name of its own beside the target and renamed when complete, so that a
-  // failed run never leaves a part file under the name the caller waits for.
-  std::string temp = request.outputPath + ".partXXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    problem = request.outputPath + ": " + std::strerror(errno);
-    return false;
-  }
-  // The finished file gets the usual permissions, not the private ones of a temporary file.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  ::close(fd);
-  bool ok;
+  auto part = platform::PartFile::Create(request.outputPath, problem);
+  if (!part) return false;
+  // The finished file is renamed over the target, so that a failed run never leaves a part
+  // file under the name the caller waits for.
   {
     WmvConverter converter(request);
-    ok = converter.Run(temp);
-    problem = converter.problem;
+    if (!converter.Run(part->Path())) {
+      problem = converter.problem;
+      return false;
+    }
   }
-  if (ok && std::rename(temp.c_str(), request.outputPath.c_str()) != 0) {
-    problem = request.outputPath + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return part->Commit(problem);
 }

@@ -98,6 +98,73 @@ TEST_F(OutputCommandTest, AFailedDiskWriteLeavesNoResultAndNoWorkFiles) {
   }
 }
 
+// Frames of noise, one each, make a video far larger than its sound track: a limit between
+// the two stops the job in the encoder's writes, which end with the job's message and no file,
+// neither the video nor its part file, and an empty temp folder.
+TEST_F(OutputCommandTest, AFileSizeLimitStopsAVideoWithNoFileLeft) {
+  constexpr size_t LIMIT_KIB = 300;
+  auto project = std::make_unique<ProjectData>();
+  project->stage_width = 640;
+  project->stage_height = 480;
+  uint32_t state = 12345;
+  std::vector<std::string> inputs = {"noise.fwb"};
+  for (int i = 0; i < 3; ++i) {
+    std::vector<uint32_t> noise(640 * 480);
+    for (uint32_t& pixel : noise) pixel = (state = state * 1103515245u + 12345u) >> 8;
+    std::string name = "noise" + std::to_string(i) + ".jpg";
+    dir_.Write(name, platform::EncodeJpeg(noise, 640, 480, 95).value());
+    inputs.push_back(name);
+    SceneData& scene = project->Scene(project->scene_count++);
+    SetSceneDefaults(scene);
+    SetFixedText(scene.image_file, dir_.File(name));
+    scene.effect = 0;
+    scene.duration_ms = 83;
+  }
+  ASSERT_TRUE(SaveLocalProject(dir_.File("noise.fwb"), *project));
+  inputs.insert(inputs.end(), {"odd.fwb", "p.jpg", "show.fwb"});
+  for (const char* out : {"movie.mp4", "movie.webm"}) {
+    auto run = RunCommand("cd " + ShellQuote(NativeOf(program_.Path())) + " && ulimit -f " + std::to_string(LIMIT_KIB) +
+                          " && trap '' XFSZ && exec " +
+                          ShellQuote(FRAMEWEAVER_CLI) + " output " + ShellQuote(NativeOf(dir_.File("noise.fwb"))) +
+                          " " + ShellQuote(NativeOf(dir_.File(out))) + " 2>&1 >/dev/null");
+    EXPECT_EQ(run.exitCode, 1) << out << run.output;
+    EXPECT_NE(run.output.find("CFrameweaverDlg::ErrorMsg"), std::string::npos) << run.output;
+    EXPECT_EQ(program_.AllFiles(), std::vector<std::string>{"reelpress"}) << out;
+    EXPECT_EQ(dir_.AllFiles(), inputs) << out;
+    // Without the limit the same show is made, and larger than the limit.
+    ASSERT_EQ(Output("noise.fwb", out, "").exitCode, 0) << out;
+    EXPECT_GT(dir_.Read(out).size(), LIMIT_KIB * 1024) << out;
+    std::filesystem::remove(NativeOf(dir_.File(out)));
+  }
+}
+
+// --crf and --preset take the kind's limits and names, and only for MP4 and WebM. An MP4 of
+// the fastest preset is of the Constrained Baseline profile (no B-frames, no CABAC) and
+// x264 notes the rate factor in it.
+TEST_F(OutputCommandTest, VideoOptionsAreCheckedAndTaken) {
+  const std::pair<const char*, const char*> refused[] = {
+      {"movie.mp4", "--crf 52"},      {"movie.webm", "--crf 64"},        {"movie.mp4", "--crf -1"},
+      {"movie.mp4", "--crf 2x"},      {"movie.mp4", "--preset quick"},   {"movie.avi", "--crf 20"},
+      {"movie.3gp", "--preset fast"},
+  };
+  for (const auto& [out, flags] : refused) {
+    EXPECT_EQ(Output("show.fwb", out, flags).exitCode, 1) << out << " " << flags;
+    EXPECT_FALSE(dir_.Has(out)) << out << " " << flags;
+  }
+  ASSERT_EQ(Output("show.fwb", "fast.mp4", "--crf 30 --preset ultrafast").exitCode, 0);
+  auto probe = RunCommand("ffprobe -v error -select_streams v -show_entries stream=profile -of csv=p=0 " +
+                          ShellQuote(NativeOf(dir_.File("fast.mp4"))));
+  EXPECT_EQ(probe.output, "Constrained Baseline\n");
+  std::vector<uint8_t> bytes = dir_.Read("fast.mp4");
+  EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("crf=30.0"), std::string::npos);
+  EXPECT_EQ(Output("show.fwb", "slow.webm", "--crf 63 --preset veryslow").exitCode, 0);
+  EXPECT_EQ(Output("show.fwb", "movie.mp4", "").exitCode, 0);
+  EXPECT_EQ(RunCommand("ffprobe -v error -select_streams v -show_entries stream=profile -of csv=p=0 " +
+                       ShellQuote(NativeOf(dir_.File("movie.mp4"))))
+                .output,
+            "High\n");
+}
+
 TEST_F(OutputCommandTest, RefusalsAndUnknownKindsFail) {
   EXPECT_EQ(Output("odd.fwb", "movie.3gp", "--server-conversion on").exitCode, 1);
   EXPECT_FALSE(dir_.Has("movie.3gp"));

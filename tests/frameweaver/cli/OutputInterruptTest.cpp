@@ -145,7 +145,15 @@ class OutputInterruptTest : public ::testing::Test {
     std::optional<pid_t> tool;
     bool reached = WaitFor([&] {
       switch (step) {
-        case Step::Frames: return std::filesystem::exists(NativeOf(program_.File("temp/temp.avi")));
+        case Step::Frames: {
+          // The AVI's frames go to temp.avi; an MP4's or WebM's to the video's part file.
+          if (std::filesystem::exists(NativeOf(program_.File("temp/temp.avi")))) return true;
+          std::regex part("movie\\.(mp4|webm)\\.part.{6}");
+          for (const std::string& file : dir_.AllFiles()) {
+            if (std::regex_match(file, part)) return true;
+          }
+          return false;
+        }
         case Step::Reelpress: return (tool = Reelpress(cli)).has_value();
         case Step::PhoneConversion: {
           // The converter's own copy of the WMV, named with the tick count.
@@ -204,6 +212,7 @@ TEST_F(OutputInterruptTest, KilledOutrightTheToolDiesAndTheNextRunCleansUpAndSuc
       {SIGKILL, Step::Frames, "movie.wmv", "wmv2\n"},
       {SIGKILL, Step::Reelpress, "movie.3gp", "mpeg4\n"},
       {SIGKILL, Step::PhoneConversion, "movie.3gp", "mpeg4\n"},
+      {SIGKILL, Step::Frames, "movie.mp4", "h264\n"},
   };
   for (const Interruption& kill : cases) {
     std::string when = std::string(kill.output) + ", killed during the " + NameOf(kill.step);
@@ -229,6 +238,7 @@ TEST_F(OutputInterruptTest, AskedToEndItStopsItsToolAndLeavesNothing) {
       {SIGINT, Step::Frames, "movie.3gp", ""},
       {SIGTERM, Step::Reelpress, "movie.wmv", ""},
       {SIGHUP, Step::PhoneConversion, "movie.3g2", ""},
+      {SIGINT, Step::Frames, "movie.webm", ""},
   };
   for (const Interruption& ask : cases) {
     std::string when = std::string(ask.output) + ", " + strsignal(ask.signal) + " during the " + NameOf(ask.step);

@@ -27,6 +27,7 @@
 #include "platform/text/Cp932.h"
 #include "platform/ui/ForwardingUi.h"
 #include "platform/ui/RecordingUi.h"
+#include "tests/frameweaver/output/OutputJobDoubles.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/ScopedSearchPath.h"
 #include "tests/support/ShownFrames.h"
@@ -45,35 +46,8 @@ constexpr int TONE_MS = 300;
 constexpr const char* DECODE_PROMPT = "MP3をWAVファイルに変換するための外部プログラムを指定してください。";
 constexpr const char* NO_SUCH_FILE = "指定されたファイルが存在しません。";
 
-class RecordingOwner final : public OutputJobOwner {
- public:
-  void PostMessage(uint32_t message) override {
-    std::lock_guard lock(mutex);
-    messages.push_back(message);
-  }
-  void SetServerPath(const std::string& path) override {
-    std::lock_guard lock(mutex);
-    serverPath = path;
-  }
-  std::mutex mutex;
-  std::vector<uint32_t> messages;
-  std::string serverPath;
-};
-
-// Forwards to the recording Ui and asks the job to stop when a title begins with a text.
-class CancellingUi final : public platform::ForwardingUi {
- public:
-  CancellingUi(platform::RecordingUi& inner, std::atomic<bool>& cancel, std::string trigger)
-      : ForwardingUi(inner), cancel_(cancel), trigger_(std::move(trigger)) {}
-  void SetTitle(const std::string& title) override {
-    ForwardingUi::SetTitle(title);
-    if (title.rfind(trigger_, 0) == 0) cancel_.store(true);
-  }
-
- private:
-  std::atomic<bool>& cancel_;
-  std::string trigger_;
-};
+using output_job_testing::CancellingUi;
+using output_job_testing::RecordingOwner;
 
 class OutputJobTest : public ::testing::Test {
  protected:
@@ -86,12 +60,7 @@ class OutputJobTest : public ::testing::Test {
     SetFixedText(settings_.mp3_tool_path, lame_);
     std::filesystem::create_symlink(REELPRESS, NativeOf(program_.File("reelpress")));
 
-    env_.programFolder = program_.Path();
-    env_.settings = &settings_;
-    env_.busy = &busy_;
-    env_.cancel = &cancel_;
-    env_.owner = &owner_;
-    env_.creditAddress = "http://example.jp/";
+    env_ = output_job_testing::JobEnvironment(program_.Path(), settings_, busy_, cancel_, owner_);
   }
 
   // Five scenes with pictures, transitions and tones of their own pitch.

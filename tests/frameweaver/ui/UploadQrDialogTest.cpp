@@ -41,7 +41,7 @@ QComboBox* Kinds(QDialog& dialog) { return dialog.findChild<QComboBox*>(QStringL
 class UploadQrDialogTest : public DialogTest {};
 
 TEST_F(UploadQrDialogTest, UploadDialogListsTheKindsAndGivesBackTheChosenRow) {
-  for (int row : {0, 2, 3, 4}) {
+  for (int row : {0, 2, 3, 4, 5, 6}) {
     QStringList shown;
     QString title;
     WhenModalOpens([&](QDialog& dialog) {
@@ -58,7 +58,8 @@ TEST_F(UploadQrDialogTest, UploadDialogListsTheKindsAndGivesBackTheChosenRow) {
     EXPECT_EQ(title, QStringLiteral("アップロード"));
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Shock Wave files (swf)"), QStringLiteral("avi files (avi)"),
                                   QStringLiteral("wmv files (wmv)"), QStringLiteral("3gp files (3gp)"),
-                                  QStringLiteral("3g2 files (3g2)")}));
+                                  QStringLiteral("3g2 files (3g2)"), QStringLiteral("mp4 files (mp4)"),
+                                  QStringLiteral("webm files (webm)")}));
   }
   EXPECT_TRUE(ui_.MessageTexts().empty());
 }

@@ -111,6 +111,28 @@ TEST_P(FwServiceLimits, OversizedHeadersAreRefusedWithBoundedMemory) {
   EXPECT_EQ(Fetch(address), file);
 }
 
+// A browser or phone that opens an uploaded video's address is told what it is.
+TEST_P(FwServiceLimits, UploadedVideosAreServedAsTheirKind) {
+  ServiceUnderTest service(GetParam(), data_.Path());
+  ASSERT_TRUE(service.Ready());
+  httplib::Client client("127.0.0.1", PortOf(service->ServiceUrl()));
+  const std::pair<const char*, const char*> kinds[] = {{"movie.mp4", "video/mp4"},
+                                                      {"movie.webm", "video/webm"},
+                                                      {"movie.3gp", "video/3gpp"},
+                                                      {"a.bin", "application/octet-stream"}};
+  for (const auto& [name, type] : kinds) {
+    std::string body = std::string("name=") + name + "&data=" + Base64Encode(PatternBytes(100, 1));
+    platform::HttpAnswer answer =
+        platform::PostForm(service->ServiceUrl() + UPLOAD, body, "test", true, testing_support::MinuteAtMost());
+    ASSERT_EQ(answer.status, 200) << name;
+    std::string text(answer.firstRead.begin(), answer.firstRead.end());
+    std::string path = text.substr(text.find(',') + 1).substr(service->ServiceUrl().size());
+    auto got = client.Get(path.c_str());
+    ASSERT_TRUE(got) << name;
+    EXPECT_EQ(got->get_header_value("Content-Type"), type) << name;
+  }
+}
+
 TEST_P(FwServiceLimits, ManyRangesGetTheFileOnceAndAFewStillWork) {
   ServiceUnderTest service(GetParam(), data_.Path());
   ASSERT_TRUE(service.Ready());
