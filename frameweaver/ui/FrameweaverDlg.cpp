@@ -117,8 +117,8 @@ void ShowMessage(const std::string& text) { platform::CurrentUi().ShowMessage(te
 
 }  // namespace
 
-CFrameweaverDlg::CFrameweaverDlg(std::string programFolder, QWidget* parent)
-    : QDialog(parent), programFolder_(std::move(programFolder)) {
+CFrameweaverDlg::CFrameweaverDlg(ProgramFolders folders, QWidget* parent)
+    : QDialog(parent), folders_(std::move(folders)) {
   setWindowTitle(QStringLiteral("Frameweaver"));
   setFont(QFont(QStringLiteral("ＭＳ 明朝"), 9));
   setAutoFillBackground(true);
@@ -128,28 +128,29 @@ CFrameweaverDlg::CFrameweaverDlg(std::string programFolder, QWidget* parent)
   setPalette(colours);
   setFixedSize(CLIENT_WIDTH, CLIENT_HEIGHT);
   setAcceptDrops(true);
-  SetSkinFolder(JoinPath(programFolder_, "skin"));
+  SetSkinFolder(JoinPath(folders_.data, "skin"));
 
   CreateControls();
   FillCombos();
   CreateButtons();
-  pictureBoxIndex_ = pictureBox_.Create(*pictureHost_, PICTURE_AREA, JoinPath(programFolder_, DUMMY_PICTURE));
+  pictureBoxIndex_ = pictureBox_.Create(*pictureHost_, PICTURE_AREA, JoinPath(folders_.data, DUMMY_PICTURE));
   project_ = std::make_unique<ProjectData>();
   editor_ = std::make_unique<SceneListEditor>(*project_, *this);
   FrameweaverSettings defaults = DefaultFrameweaverSettings();
-  settingsFile_ = std::make_unique<CSettingsFile>(SettingsFilePath(programFolder_), &settings_,
+  settingsFile_ = std::make_unique<CSettingsFile>(SettingsFilePath(folders_.writable), &settings_,
                                                   static_cast<uint32_t>(sizeof settings_), &defaults);
   bool settingsExisted = settingsFile_->Existed();
   CSkinPanelTable::Instance().Create(*background_, SkinRect{0, 0, 350, CLIENT_HEIGHT}, BACKGROUND_BITMAP);
 
-  environment_.programFolder = programFolder_;
+  environment_.programFolder = folders_.writable;
+  environment_.toolFolder = folders_.programs;
   environment_.settings = &settings_;
   environment_.busy = &busy_;
   environment_.cancel = &cancel_;
   environment_.owner = this;
   previewBuilder_ = std::make_unique<PreviewBuilder>([this](uint64_t generation, bool ok, std::vector<int32_t> sceneStartFrames) {
     if (ok) {
-      auto movie = SwfPlayer::Open(JoinPath(programFolder_, PREVIEW_MOVIE));
+      auto movie = SwfPlayer::Open(JoinPath(folders_.writable, PREVIEW_MOVIE));
       QCoreApplication::postEvent(this, new PreviewReadyEvent(generation, std::move(movie), std::move(sceneStartFrames)));
     }
   });
@@ -158,8 +159,8 @@ CFrameweaverDlg::CFrameweaverDlg(std::string programFolder, QWidget* parent)
   previewDelay_->setInterval(PREVIEW_DELAY_MS);
   connect(previewDelay_, &QTimer::timeout, this, [this] { StartPreviewBuild(); });
 
-  player_->Movie(JoinPath(programFolder_, DUMMY_MOVIE));
-  std::string work = WorkProjectPath(programFolder_);
+  player_->Movie(JoinPath(folders_.data, DUMMY_MOVIE));
+  std::string work = WorkProjectPath(folders_.writable);
   if (FileExists(work)) {
     LoadLocalProject(work, *project_);
     RebuildPreview();
@@ -323,7 +324,7 @@ void CFrameweaverDlg::ListChanged() {
 
 void CFrameweaverDlg::ShowPicture(const std::string& imageFile) {
   if (pictureBoxIndex_ < 0) return;
-  pictureBox_.Load(pictureBoxIndex_, imageFile.empty() ? JoinPath(programFolder_, DUMMY_PICTURE) : imageFile);
+  pictureBox_.Load(pictureBoxIndex_, imageFile.empty() ? JoinPath(folders_.data, DUMMY_PICTURE) : imageFile);
   pictureBox_.RedrawAll();
 }
 
@@ -347,8 +348,8 @@ void CFrameweaverDlg::StartPreviewBuild() {
   }
   auto request = std::make_unique<PreviewRequest>();
   request->project = *project_;
-  request->outputPath = JoinPath(programFolder_, PREVIEW_MOVIE);
-  request->programFolder = programFolder_;
+  request->outputPath = JoinPath(folders_.writable, PREVIEW_MOVIE);
+  request->programFolder = folders_.writable;
   request->settings = settings_;
   request->generation = requestedPreview_;
   // The rebuilds of one wizard session, and the one after it, tell a picture's problem once.
@@ -434,14 +435,14 @@ void CFrameweaverDlg::RunCommand(int32_t index) {
       break;
     }
     case CMD_MATERIAL_LIBRARY: {
-      std::string name = CMaterialLibraryDialog::Run(programFolder_, this);
-      if (!name.empty()) OpenDroppedFile(JoinPath(JoinPath(programFolder_, "Library"), name));
+      std::string name = CMaterialLibraryDialog::Run(folders_.data, this);
+      if (!name.empty()) OpenDroppedFile(JoinPath(JoinPath(folders_.data, "Library"), name));
       break;
     }
     case CMD_ENVIRONMENT: CEnvironmentDialog::Run(settings_, this); break;
     case CMD_UPLOAD: StartUpload(); break;
     case CMD_WIZARD: OpenWizard(); break;
-    case CMD_START_TONESMITH: StartTonesmith(programFolder_); break;
+    case CMD_START_TONESMITH: StartTonesmith(folders_.programs, folders_.writable); break;
     case CMD_PLAY_STOP: TogglePlay(); break;
     case CMD_UNDO: editor_->Undo(); break;
     default: break;
@@ -463,7 +464,7 @@ void CFrameweaverDlg::OpenWizard() {
   editor_->RefreshSceneList(-1);
   previewMessages_ = std::make_shared<platform::MessageMemory>();
   wizardOpen_ = true;
-  CWizardDialog wizard(*project_, this, programFolder_, this);
+  CWizardDialog wizard(*project_, this, folders_.data, this);
   wizard.exec();
   wizardOpen_ = false;
   editor_->SelectLine(project_->scene_count);
@@ -480,7 +481,7 @@ void CFrameweaverDlg::TogglePlay() {
   }
 }
 
-void CFrameweaverDlg::OpenHelp() { OpenHelpPage(JoinPath(JoinPath(programFolder_, "help"), "index.htm"), this); }
+void CFrameweaverDlg::OpenHelp() { OpenHelpPage(JoinPath(JoinPath(folders_.data, "help"), "index.htm"), this); }
 
 bool CFrameweaverDlg::ChoosePicture() {
   auto chosen = platform::CurrentUi().OpenFileDialog({"jpg", PICTURE_FILTER, ""});
@@ -536,7 +537,7 @@ void CFrameweaverDlg::OpenDroppedFile(std::string path) {
   } else if (extension == "fwb" || extension == "fwx") {
     if (!MayReplaceShow()) return;
     bool loaded = extension == "fwb" ? LoadLocalProject(path, *project_)
-                                     : LoadPackedProject(path, programFolder_, *project_);
+                                     : LoadPackedProject(path, folders_.writable, *project_);
     if (loaded) ProjectOpened();
     return;
   } else {
@@ -592,7 +593,7 @@ void CFrameweaverDlg::OpenProject() {
   if (!chosen) return;
   // The kind is the filter's, which follows the extension of the chosen name.
   bool loaded = chosen->filterIndex == 1 ? LoadLocalProject(chosen->path, *project_)
-                                         : LoadPackedProject(chosen->path, programFolder_, *project_);
+                                         : LoadPackedProject(chosen->path, folders_.writable, *project_);
   if (loaded) ProjectOpened();
 }
 
@@ -627,7 +628,7 @@ void CFrameweaverDlg::StartUpload() {
   const OutputKindRow* kind = OutputKindRowOf(row + 1);
   if (!kind) return;
   OutputJobParam param;
-  param.path = JoinPath(programFolder_, std::string("uploadj") + kind->extension);
+  param.path = JoinPath(folders_.writable, std::string("uploadj") + kind->extension);
   param.kind = kind->kind;
   param.doneMessage = UM_UPLOAD;
   SetServerPath(param.path);
@@ -725,7 +726,7 @@ void CFrameweaverDlg::RunServerMessage(uint32_t message) {
   serverStepRunning_ = true;
   QEventLoop waiting;
   std::thread exchange([&] {
-    RunServerStep(*step, job, programFolder_, *this);
+    RunServerStep(*step, job, folders_.writable, *this);
     QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
   });
   waiting.exec(QEventLoop::ExcludeUserInputEvents);
@@ -747,6 +748,6 @@ void CFrameweaverDlg::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   if (job_) job_->Join();
-  SaveLocalProject(WorkProjectPath(programFolder_), *project_);
+  SaveLocalProject(WorkProjectPath(folders_.writable), *project_);
   settingsFile_.reset();  // writes setup.ini
 }

@@ -1,9 +1,10 @@
-// Frameweaver: the slide-show editor. The current folder is the program folder; the main
-// window runs modally and the program ends when it closes.
+// Frameweaver: the slide-show editor. Its data and its writable folder are found as
+// common/ProgramFolders.h says; the main window runs modally and the program ends when it
+// closes.
 
 #include <QApplication>
 
-#include "common/PathUtil.h"
+#include "common/ProgramFolders.h"
 #include "frameweaver/ui/FrameweaverDlg.h"
 #include "platform/qt/JapaneseFonts.h"
 #include "platform/qt/QtUi.h"
@@ -15,7 +16,9 @@ int main(int argc, char** argv) {
 
   platform::QtUi ui;
   platform::ScopedUi scope(ui);
-  CFrameweaverDlg window(CurrentFolder().value_or("."));
+  auto folders = FindProgramFolders(FRAMEWEAVER_USER_FOLDER);
+  if (!folders) return 1;
+  CFrameweaverDlg window(*folders);
   ui.SetOwner(&window);
   window.exec();
   return 0;
