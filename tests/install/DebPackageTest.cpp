@@ -66,7 +66,7 @@ TEST_F(DebPackageTest, ItDeclaresItsDependenciesPassesLintianAndInstallsIntoAFol
     EXPECT_NE(depends[1].str().find(package), std::string::npos) << package << " in " << depends[1];
   }
 
-  auto lint = RunCommand("lintian --no-tag-display-limit " + ShellQuote(deb) + " 2>&1");
+  auto lint = RunCommand("lintian --tag-display-limit 0 " + ShellQuote(deb) + " 2>&1");
   std::ofstream(LINTIAN_REPORT) << lint.output;
   std::istringstream lines(lint.output);
   for (std::string line; std::getline(lines, line);) {

@@ -1,8 +1,9 @@
-// The installed frameweaver started as a user starts it, away from any program folder: from
-// "/" and from an empty home folder. Its first start shows the skinned output settings dialog
-// as the program started in dist/ shows it, and after quit its settings and work project are
-// in the per-user folder, with nothing written where it was started. Under a real X server
-// with a window manager; skipped without one.
+// The installed programs started as a user starts them, away from any program folder: from
+// "/" and from an empty home folder. Frameweaver's first start shows the skinned output
+// settings dialog as the program started in dist/ shows it, and Tonesmith its skinned window;
+// after quit their settings (and Frameweaver's work project) are in the per-user folders, with
+// nothing written where they were started. Under a real X server with a window manager;
+// skipped without one.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,9 @@ using testing_support::NativeOf;
 using testing_support::TempFolder;
 using testing_support::XProgram;
 using testing_support::XWindow;
+
+// Tonesmith's quit button (450, 360, 553, 390).
+constexpr QPoint TONESMITH_QUIT{501, 375};
 
 // What a run writes into its program folder.
 const char* const PROGRAM_FILES[] = {"setup.ini", "work.fwb", "tmp.swf", "temp"};
@@ -62,10 +66,10 @@ class InstalledWindowTest : public ::testing::Test {
     return environment;
   }
 
-  // A first start: the output settings dialog, kept as a screenshot and answered with OK, the
-  // main window, the wizard closed, then quit. The dialog's picture.
-  QImage FirstStart(const std::string& program, const std::string& folder, const QProcessEnvironment& environment,
-                    const char* screenshot) {
+  // Frameweaver's first start: the output settings dialog, kept as a screenshot and answered
+  // with OK, the main window, the wizard closed, then quit. The dialog's picture.
+  QImage FrameweaverFirstStart(const std::string& program, const std::string& folder,
+                               const QProcessEnvironment& environment, const char* screenshot) {
     XProgram run(QStringLiteral(SCREENSHOT_FOLDER));
     run.Start(program, {}, folder, environment);
     XWindow settings = run.WaitForWindow(QStringLiteral("出力設定"));
@@ -81,17 +85,42 @@ class InstalledWindowTest : public ::testing::Test {
     return dialog;
   }
 
-  // The same dialog of the program started in a ready program folder, as ./run.sh starts it.
-  const QImage& FromDist() {
-    static const QImage dialog = [this] {
-      TempFolder dist;
-      auto assembled = testing_support::RunCommand(testing_support::ShellQuote(ASSEMBLE_DIST) + " " +
-                                                   testing_support::ShellQuote(BUILD_FOLDER) + " " +
-                                                   testing_support::ShellQuote(NativeOf(dist.Path())) + " 2>&1");
-      EXPECT_EQ(assembled.exitCode, 0) << assembled.output;
-      return FirstStart(dist.File("frameweaver"), dist.Path(), UserEnvironment(dist), "dist-output-settings");
+  // Tonesmith's window, kept as a screenshot, then its quit button. The window's picture.
+  QImage TonesmithStart(const std::string& program, const std::string& folder, const QProcessEnvironment& environment,
+                        const char* screenshot) {
+    XProgram run(QStringLiteral(SCREENSHOT_FOLDER));
+    run.Start(program, {}, folder, environment);
+    XWindow main = run.WaitForWindow(QStringLiteral("Tonesmith"));
+    QImage window = run.Screenshot(main, screenshot);
+    run.Click(main, TONESMITH_QUIT);
+    EXPECT_TRUE(run.WaitForExit(30000));
+    EXPECT_EQ(run.Process().exitCode(), 0);
+    return window;
+  }
+
+  // The program folder as ./run.sh assembles it, for the pictures of the programs started
+  // there; once for the test program.
+  static const TempFolder& Dist() {
+    static const TempFolder dist;
+    static const bool assembled = [] {
+      auto run = testing_support::RunCommand(testing_support::ShellQuote(ASSEMBLE_DIST) + " " +
+                                             testing_support::ShellQuote(BUILD_FOLDER) + " " +
+                                             testing_support::ShellQuote(NativeOf(dist.Path())) + " 2>&1");
+      EXPECT_EQ(run.exitCode, 0) << run.output;
+      return run.exitCode == 0;
     }();
+    EXPECT_TRUE(assembled);
+    return dist;
+  }
+  const QImage& FrameweaverFromDist() {
+    static const QImage dialog = FrameweaverFirstStart(Dist().File("frameweaver"), Dist().Path(),
+                                                       UserEnvironment(elsewhere_), "dist-output-settings");
     return dialog;
+  }
+  const QImage& TonesmithFromDist() {
+    static const QImage window =
+        TonesmithStart(Dist().File("tonesmith"), Dist().Path(), UserEnvironment(elsewhere_), "dist-tonesmith");
+    return window;
   }
 
   static void ExpectLookAlike(const QImage& installed, const QImage& dist) {
@@ -112,14 +141,14 @@ class InstalledWindowTest : public ::testing::Test {
   }
 
   TempFolder elsewhere_;
-  std::string program_ = InstalledTree::Get().Path("bin/frameweaver");
+  std::string frameweaver_ = InstalledTree::Get().Path("bin/frameweaver");
 };
 
 TEST_F(InstalledWindowTest, StartedFromTheRootFolderItWritesOnlyInThePerUserFolder) {
   std::set<std::string> before = Entries("/");
   TempFolder home;
-  QImage dialog = FirstStart(program_, "/", UserEnvironment(home), "installed-from-root-output-settings");
-  ExpectLookAlike(dialog, FromDist());
+  QImage dialog = FrameweaverFirstStart(frameweaver_, "/", UserEnvironment(home), "installed-from-root-output-settings");
+  ExpectLookAlike(dialog, FrameweaverFromDist());
   ExpectUserFolderFilled(home);
   std::set<std::string> after = Entries("/");
   for (const char* file : PROGRAM_FILES) EXPECT_EQ(after.count(file), before.count(file)) << file;
@@ -127,9 +156,20 @@ TEST_F(InstalledWindowTest, StartedFromTheRootFolderItWritesOnlyInThePerUserFold
 
 TEST_F(InstalledWindowTest, StartedInAnEmptyHomeFolderItLeavesOnlyThePerUserFolderThere) {
   TempFolder home;
-  QImage dialog = FirstStart(program_, home.Path(), UserEnvironment(home), "installed-from-home-output-settings");
-  ExpectLookAlike(dialog, FromDist());
+  QImage dialog =
+      FrameweaverFirstStart(frameweaver_, home.Path(), UserEnvironment(home), "installed-from-home-output-settings");
+  ExpectLookAlike(dialog, FrameweaverFromDist());
   ExpectUserFolderFilled(home);
+  EXPECT_EQ(Entries(NativeOf(home.Path())), std::set<std::string>{".local"});
+}
+
+// Tonesmith keeps a settings file of its own size, so it keeps it apart from Frameweaver's.
+TEST_F(InstalledWindowTest, TonesmithStartedInAnEmptyHomeFolderShowsItsSkinAndKeepsItsSettingsApart) {
+  TempFolder home;
+  QImage window = TonesmithStart(InstalledTree::Get().Path("bin/tonesmith"), home.Path(), UserEnvironment(home),
+                                 "installed-tonesmith");
+  ExpectLookAlike(window, TonesmithFromDist());
+  EXPECT_EQ(home.Read(".local/share/frameweaver/tonesmith/setup.ini").size(), 260u);
   EXPECT_EQ(Entries(NativeOf(home.Path())), std::set<std::string>{".local"});
 }
 
