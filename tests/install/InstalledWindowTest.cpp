@@ -25,6 +25,7 @@
 namespace {
 
 using frameweaver_x11::MAIN_TITLE;
+using frameweaver_x11::MESSAGE_CAPTION;
 using frameweaver_x11::OUTPUT_SETTINGS_OK;
 using frameweaver_x11::QUIT;
 using install_test::InstalledTree;
@@ -171,6 +172,18 @@ TEST_F(InstalledWindowTest, TonesmithStartedInAnEmptyHomeFolderShowsItsSkinAndKe
   ExpectLookAlike(window, TonesmithFromDist());
   EXPECT_EQ(home.Read(".local/share/frameweaver/tonesmith/setup.ini").size(), 260u);
   EXPECT_EQ(Entries(NativeOf(home.Path())), std::set<std::string>{".local"});
+}
+
+// A program copied away from its data says so, instead of showing a window without its skin.
+TEST_F(InstalledWindowTest, WithoutItsDataFrameweaverSaysSoAndEnds) {
+  TempFolder alone, home;
+  std::filesystem::copy_file(frameweaver_, NativeOf(alone.File("frameweaver")));
+  XProgram run(QStringLiteral(SCREENSHOT_FOLDER));
+  run.Start(alone.File("frameweaver"), {}, home.Path(), UserEnvironment(home));
+  run.AnswerMessage(MESSAGE_CAPTION, "no-data-message");
+  ASSERT_TRUE(run.WaitForExit(30000));
+  EXPECT_EQ(run.Process().exitCode(), 1);
+  EXPECT_TRUE(Entries(NativeOf(home.Path())).empty());
 }
 
 }  // namespace
