@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <set>
 
+#include "tests/frameweaver/ui/FirstStartX.h"
 #include "tests/frameweaver/ui/FrameweaverXSession.h"
 #include "tests/install/InstalledTree.h"
 #include "tests/support/QtTestApplication.h"
@@ -26,7 +27,6 @@ namespace {
 
 using frameweaver_x11::MAIN_TITLE;
 using frameweaver_x11::MESSAGE_CAPTION;
-using frameweaver_x11::OUTPUT_SETTINGS_OK;
 using frameweaver_x11::QUIT;
 using install_test::InstalledTree;
 using testing_support::NativeOf;
@@ -73,13 +73,8 @@ class InstalledWindowTest : public ::testing::Test {
                                const QProcessEnvironment& environment, const char* screenshot) {
     XProgram run(QStringLiteral(SCREENSHOT_FOLDER));
     run.Start(program, {}, folder, environment);
-    XWindow settings = run.WaitForWindow(QStringLiteral("出力設定"));
-    QImage dialog = run.Screenshot(settings, screenshot);
-    run.Click(settings, OUTPUT_SETTINGS_OK);
-    XWindow main = run.WaitForWindow(MAIN_TITLE);
-    XWindow wizard = run.WaitForWindow(QStringLiteral("ウィザード"));
-    run.Keys(wizard, {QStringLiteral("Escape")});
-    EXPECT_TRUE(run.WaitUntilGone(wizard));
+    QImage dialog;
+    XWindow main = frameweaver_x11::PassFirstStart(run, screenshot, &dialog);
     run.Click(main, QUIT);
     EXPECT_TRUE(run.WaitForExit(30000));
     EXPECT_EQ(run.Process().exitCode(), 0);
