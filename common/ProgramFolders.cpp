@@ -18,7 +18,7 @@ constexpr const char* NO_PROGRAM_MESSAGE = "プログラムの場所が分かり
 constexpr const char* NO_DATA_MESSAGE = "プログラムのデータ(skin フォルダ)が見つかりません。次の場所を探しました:";
 constexpr const char* NO_HOME_MESSAGE =
     "ユーザーのデータフォルダが決められません。HOME または XDG_DATA_HOME を設定してください。";
-constexpr const char* NOT_NAMEABLE_MESSAGE = "フォルダの名前にプログラムで扱えない文字があります:";
+constexpr const char* NOT_NAMEABLE_MESSAGE = "フォルダの名前にプログラムで扱えない文字があります。";
 constexpr const char* NOT_MADE_MESSAGE = "作業フォルダを作成できません:";
 
 bool IsFolder(const fs::path& path) {
@@ -31,8 +31,7 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
   return fs::equivalent(a, b, error) && !error;
 }
 
-// The native path for a message: as the program spells it where it can, else in its bytes'
-// place a note that it cannot be shown.
+// A native path for a message; "(?)" for one the program cannot spell.
 std::string Shown(const fs::path& path) { return ProgramPath(path.string()).value_or("(?)"); }
 
 FoundFolders Problem(std::string message) { return {std::nullopt, std::move(message)}; }
@@ -79,10 +78,10 @@ FoundFolders DecideProgramFolders(const ProgramSurroundings& where, std::string_
   ProgramFolders folders;
   const std::pair<const fs::path*, std::string*> named[] = {
       {&*data, &folders.data}, {&programs, &folders.programs}, {&writable, &folders.writable}};
-  for (auto [native, program] : named) {
+  for (auto [native, target] : named) {
     auto path = ProgramPath(native->string());
-    if (!path) return Problem(std::string(NOT_NAMEABLE_MESSAGE) + "\n" + native->string());
-    *program = *path;
+    if (!path) return Problem(NOT_NAMEABLE_MESSAGE);
+    *target = *path;
   }
   return {folders, ""};
 }
