@@ -1,6 +1,7 @@
 #include "resources/icons/IconRaster.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -40,7 +41,8 @@ SkinCanvas IconPicture(const std::vector<IconShape>& icon, int32_t size) {
   SkinCanvas canvas = SkinCanvas::Transparent(size, size);
   const float scale = static_cast<float>(size) / ICON_UNITS;
   for (const IconShape& shape : icon) {
-    auto [top, bottom] = VerticalExtent(shape);
+    const std::pair<float, float> extent = VerticalExtent(shape);
+    const float top = extent.first, bottom = extent.second;
     canvas.Fill([&](float x, float y) { return ShapeDistance(shape, x / scale, y / scale) * scale; },
                 [&](float, float y) {
                   float t = bottom > top ? std::clamp((y / scale - top) / (bottom - top), 0.0f, 1.0f) : 0.0f;
