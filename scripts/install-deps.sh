@@ -26,6 +26,9 @@ PACKAGES=(
   chromium
   # window tests through a real X server, with a window manager as on a desktop
   xvfb xauth xdotool openbox x11-utils
+  # the installation and its .deb: CPack's dependency finder, and the desktop's own readers
+  # of what is installed (entries, MIME types and their handlers, the SVG icons, the package)
+  dpkg-dev file desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl librsvg2-bin lintian
 )
 
 missing=()

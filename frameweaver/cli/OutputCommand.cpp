@@ -10,6 +10,7 @@
 #include "common/FileUtil.h"
 #include "common/FixedText.h"
 #include "common/PathUtil.h"
+#include "common/ProgramFolders.h"
 #include "frameweaver/cli/CliCommands.h"
 #include "frameweaver/cli/TerminalQrDialog.h"
 #include "frameweaver/output/ModernVideoOptions.h"
@@ -152,7 +153,14 @@ int RunOutput(const CliArgs& args, std::atomic<bool>& cancel) {
   auto project = std::make_unique<ProjectData>();
   if (!LoadLocalProject(*projectPath, *project)) return 1;
 
+  // The current folder is the program folder; reelpress lies beside this program, as it
+  // lies beside the window's.
   auto programFolder = CurrentFolder();
+  auto toolFolder = RunningProgramFolder();
+  if (!toolFolder) {
+    std::fprintf(stderr, "frameweaver-cli output: the folder of this program cannot be read\n");
+    return 1;
+  }
   FrameweaverSettings settings;
   if (!programFolder || !ReadSettings(*programFolder, settings)) return 1;
   // Without either, the tool runner finds lame on the search path, as the window's job does.
@@ -163,6 +171,7 @@ int RunOutput(const CliArgs& args, std::atomic<bool>& cancel) {
   QueuedOwner owner;
   OutputJobEnvironment environment;
   environment.programFolder = *programFolder;
+  environment.toolFolder = *toolFolder;
   environment.settings = &settings;
   environment.busy = &busy;
   environment.cancel = &cancel;

@@ -168,7 +168,7 @@ void Job::ConvertLocally() {
   unfinished_.Add(wmv);
   {
     StepTimer timer(StepTime(&OutputStepTimes::wmv));
-    ConvertAviToWmv(env_.programFolder, path_, wmv, frame.width, frame.height, env_.cancel);
+    ConvertAviToWmv(env_.toolFolder, path_, wmv, frame.width, frame.height, env_.cancel);
   }
   // Freeing the blocks of a large AVI takes a while; the phone conversion need not wait for
   // it. The removal is done before this returns.

@@ -40,7 +40,8 @@ struct OutputStepTimes {
 };
 
 struct OutputJobEnvironment {
-  std::string programFolder;            // holds "temp" and reelpress
+  std::string programFolder;            // holds "temp"
+  std::string toolFolder;               // holds reelpress
   FrameweaverSettings* settings = nullptr;  // the MP3 tool and the server conversion switch
   std::atomic<bool>* busy = nullptr;
   std::atomic<bool>* cancel = nullptr;  // set by the user, read by the job

@@ -163,8 +163,8 @@ bool Mp3Decoder::Decode(const std::string& mp3Path, const std::string& wavPath) 
   return run == ToolRun::Done;
 }
 
-bool ConvertAviToWmv(const std::string& programFolder, const std::string& aviPath, const std::string& wmvPath,
+bool ConvertAviToWmv(const std::string& toolFolder, const std::string& aviPath, const std::string& wmvPath,
                      int width, int height, const std::atomic<bool>* cancel) {
-  std::string tool = JoinPath(programFolder, REELPRESS_NAME);
+  std::string tool = JoinPath(toolFolder, REELPRESS_NAME);
   return RunTool(tool, AviToWmvArguments(aviPath, wmvPath, width, height), wmvPath, cancel);
 }

@@ -67,6 +67,6 @@ class Mp3Decoder {
   std::optional<std::string> tool_;  // empty text: there is none
 };
 
-// reelpress in the program folder.
-bool ConvertAviToWmv(const std::string& programFolder, const std::string& aviPath, const std::string& wmvPath,
+// reelpress in the tool folder.
+bool ConvertAviToWmv(const std::string& toolFolder, const std::string& aviPath, const std::string& wmvPath,
                      int width, int height, const std::atomic<bool>* cancel = nullptr);

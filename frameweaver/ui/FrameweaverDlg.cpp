@@ -123,8 +123,8 @@ void ShowMessage(const std::string& text) { platform::CurrentUi().ShowMessage(te
 
 }  // namespace
 
-CFrameweaverDlg::CFrameweaverDlg(std::string programFolder, QWidget* parent)
-    : QDialog(parent), programFolder_(std::move(programFolder)) {
+CFrameweaverDlg::CFrameweaverDlg(ProgramFolders folders, QWidget* parent)
+    : QDialog(parent), folders_(std::move(folders)) {
   setWindowTitle(QStringLiteral("Frameweaver"));
   setFont(QFont(QStringLiteral("ＭＳ 明朝"), 9));
   setAutoFillBackground(true);
@@ -134,28 +134,29 @@ CFrameweaverDlg::CFrameweaverDlg(std::string programFolder, QWidget* parent)
   setPalette(colours);
   setFixedSize(CLIENT_WIDTH, CLIENT_HEIGHT);
   setAcceptDrops(true);
-  SetSkinFolder(JoinPath(programFolder_, "skin"));
+  SetSkinFolder(JoinPath(folders_.data, "skin"));
 
   CreateControls();
   FillCombos();
   CreateButtons();
-  pictureBoxIndex_ = pictureBox_.Create(*pictureHost_, PICTURE_AREA, JoinPath(programFolder_, DUMMY_PICTURE));
+  pictureBoxIndex_ = pictureBox_.Create(*pictureHost_, PICTURE_AREA, JoinPath(folders_.data, DUMMY_PICTURE));
   project_ = std::make_unique<ProjectData>();
   editor_ = std::make_unique<SceneListEditor>(*project_, *this);
   FrameweaverSettings defaults = DefaultFrameweaverSettings();
-  settingsFile_ = std::make_unique<CSettingsFile>(SettingsFilePath(programFolder_), &settings_,
+  settingsFile_ = std::make_unique<CSettingsFile>(SettingsFilePath(folders_.writable), &settings_,
                                                   static_cast<uint32_t>(sizeof settings_), &defaults);
   bool settingsExisted = settingsFile_->Existed();
   CSkinPanelTable::Instance().Create(*background_, SkinRect{0, 0, 350, CLIENT_HEIGHT}, BACKGROUND_BITMAP);
 
-  environment_.programFolder = programFolder_;
+  environment_.programFolder = folders_.writable;
+  environment_.toolFolder = folders_.programs;
   environment_.settings = &settings_;
   environment_.busy = &busy_;
   environment_.cancel = &cancel_;
   environment_.owner = this;
   previewBuilder_ = std::make_unique<PreviewBuilder>([this](uint64_t generation, bool ok, std::vector<int32_t> sceneStartFrames) {
     if (ok) {
-      auto movie = SwfPlayer::Open(JoinPath(programFolder_, PREVIEW_MOVIE));
+      auto movie = SwfPlayer::Open(JoinPath(folders_.writable, PREVIEW_MOVIE));
       QCoreApplication::postEvent(this, new PreviewReadyEvent(generation, std::move(movie), std::move(sceneStartFrames)));
     }
   });
@@ -164,8 +165,8 @@ CFrameweaverDlg::CFrameweaverDlg(std::string programFolder, QWidget* parent)
   previewDelay_->setInterval(PREVIEW_DELAY_MS);
   connect(previewDelay_, &QTimer::timeout, this, [this] { StartPreviewBuild(); });
 
-  player_->Movie(JoinPath(programFolder_, DUMMY_MOVIE));
-  std::string work = WorkProjectPath(programFolder_);
+  player_->Movie(JoinPath(folders_.data, DUMMY_MOVIE));
+  std::string work = WorkProjectPath(folders_.writable);
   if (FileExists(work)) {
     LoadLocalProject(work, *project_);
     RebuildPreview();
@@ -356,7 +357,7 @@ void CFrameweaverDlg::ListChanged() {
 
 void CFrameweaverDlg::ShowPicture(const std::string& imageFile) {
   if (pictureBoxIndex_ < 0) return;
-  pictureBox_.Load(pictureBoxIndex_, imageFile.empty() ? JoinPath(programFolder_, DUMMY_PICTURE) : imageFile);
+  pictureBox_.Load(pictureBoxIndex_, imageFile.empty() ? JoinPath(folders_.data, DUMMY_PICTURE) : imageFile);
   pictureBox_.RedrawAll();
 }
 
@@ -380,8 +381,8 @@ void CFrameweaverDlg::StartPreviewBuild() {
   }
   auto request = std::make_unique<PreviewRequest>();
   request->project = *project_;
-  request->outputPath = JoinPath(programFolder_, PREVIEW_MOVIE);
-  request->programFolder = programFolder_;
+  request->outputPath = JoinPath(folders_.writable, PREVIEW_MOVIE);
+  request->programFolder = folders_.writable;
   request->settings = settings_;
   request->generation = requestedPreview_;
   // The rebuilds of one wizard session, and the one after it, tell a picture's problem once.
@@ -467,14 +468,14 @@ void CFrameweaverDlg::RunCommand(int32_t index) {
       break;
     }
     case CMD_MATERIAL_LIBRARY: {
-      std::string name = CMaterialLibraryDialog::Run(programFolder_, this);
-      if (!name.empty()) OpenDroppedFile(JoinPath(JoinPath(programFolder_, "Library"), name));
+      std::string name = CMaterialLibraryDialog::Run(folders_.data, this);
+      if (!name.empty()) OpenDroppedFile(JoinPath(JoinPath(folders_.data, "Library"), name));
       break;
     }
     case CMD_ENVIRONMENT: CEnvironmentDialog::Run(settings_, this); break;
     case CMD_UPLOAD: StartUpload(); break;
     case CMD_WIZARD: OpenWizard(); break;
-    case CMD_START_TONESMITH: StartTonesmith(programFolder_); break;
+    case CMD_START_TONESMITH: StartTonesmith(folders_.programs, folders_.writable); break;
     case CMD_PLAY_STOP: TogglePlay(); break;
     case CMD_UNDO: editor_->Undo(); break;
     default: break;
@@ -496,7 +497,7 @@ void CFrameweaverDlg::OpenWizard() {
   editor_->RefreshSceneList(-1);
   previewMessages_ = std::make_shared<platform::MessageMemory>();
   wizardOpen_ = true;
-  CWizardDialog wizard(*project_, this, programFolder_, this);
+  CWizardDialog wizard(*project_, this, folders_.data, this);
   wizard.exec();
   wizardOpen_ = false;
   editor_->SelectLine(project_->scene_count);
@@ -514,7 +515,7 @@ void CFrameweaverDlg::TogglePlay() {
 }
 
 void CFrameweaverDlg::OpenHelp() {
-  platform::OpenHelpPage(JoinPath(JoinPath(programFolder_, "help"), "index.htm"), this);
+  platform::OpenHelpPage(JoinPath(JoinPath(folders_.data, "help"), "index.htm"), this);
 }
 
 bool CFrameweaverDlg::ChoosePicture() {
@@ -571,7 +572,7 @@ void CFrameweaverDlg::OpenDroppedFile(std::string path) {
   } else if (extension == "fwb" || extension == "fwx") {
     if (!MayReplaceShow()) return;
     bool loaded = extension == "fwb" ? LoadLocalProject(path, *project_)
-                                     : LoadPackedProject(path, programFolder_, *project_);
+                                     : LoadPackedProject(path, folders_.writable, *project_);
     if (loaded) ProjectOpened();
     return;
   } else {
@@ -658,7 +659,7 @@ void CFrameweaverDlg::OpenProject() {
   if (!chosen) return;
   // The kind is the filter's, which follows the extension of the chosen name.
   bool loaded = chosen->filterIndex == 1 ? LoadLocalProject(chosen->path, *project_)
-                                         : LoadPackedProject(chosen->path, programFolder_, *project_);
+                                         : LoadPackedProject(chosen->path, folders_.writable, *project_);
   if (loaded) ProjectOpened();
 }
 
@@ -693,7 +694,7 @@ void CFrameweaverDlg::StartUpload() {
   const OutputKindRow* kind = OutputKindRowOf(row + 1);
   if (!kind) return;
   OutputJobParam param;
-  param.path = JoinPath(programFolder_, std::string("uploadj") + kind->extension);
+  param.path = JoinPath(folders_.writable, std::string("uploadj") + kind->extension);
   param.kind = kind->kind;
   param.doneMessage = UM_UPLOAD;
   SetServerPath(param.path);
@@ -792,7 +793,7 @@ void CFrameweaverDlg::RunServerMessage(uint32_t message) {
   ShowProgress(0, 0);
   QEventLoop waiting;
   std::thread exchange([&] {
-    RunServerStep(*step, job, programFolder_, *this);
+    RunServerStep(*step, job, folders_.writable, *this);
     QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
   });
   waiting.exec(QEventLoop::ExcludeUserInputEvents);
@@ -826,6 +827,6 @@ void CFrameweaverDlg::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   if (job_) job_->Join();
-  SaveLocalProject(WorkProjectPath(programFolder_), *project_);
+  SaveLocalProject(WorkProjectPath(folders_.writable), *project_);
   settingsFile_.reset();  // writes setup.ini
 }

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/ProgramFolders.h"
 #include "common/SettingsFile.h"
 #include "frameweaver/output/OutputJob.h"
 #include "frameweaver/project/FrameweaverSettings.h"
@@ -49,8 +50,10 @@ class CFrameweaverDlg final : public QDialog,
                               public platform::ProgressView {
  public:
   // Sets itself up in the order of the program's start: the output settings before the
-  // window shows on a first start, the wizard posted when there was no setup.ini.
-  explicit CFrameweaverDlg(std::string programFolder, QWidget* parent = nullptr);
+  // window shows on a first start, the wizard posted when there was no setup.ini. It reads
+  // its data from the data folder, starts Tonesmith and reelpress from the programs folder
+  // and keeps its settings, work project and temporary files in the writable folder.
+  explicit CFrameweaverDlg(ProgramFolders folders, QWidget* parent = nullptr);
   ~CFrameweaverDlg() override;
 
   // The command of a skin button, as its press runs it.
@@ -75,7 +78,7 @@ class CFrameweaverDlg final : public QDialog,
   // Whether a rebuild is waiting or running.
   bool PreviewPending() const;
   SwfPlayerWidget& Player() { return *player_; }
-  const std::string& ProgramFolder() const { return programFolder_; }
+  const ProgramFolders& Folders() const { return folders_; }
 
   // Closing is refused while the output job or a server step runs: both read the window's
   // settings.
@@ -143,7 +146,7 @@ class CFrameweaverDlg final : public QDialog,
   void OpenHelp();
   void OpenWaitingFiles();
 
-  std::string programFolder_;
+  ProgramFolders folders_;
   std::unique_ptr<ProjectData> project_;
   std::unique_ptr<SceneListEditor> editor_;
   ShowSaveState saveState_;

@@ -38,10 +38,10 @@ void AskRunningTonesmithToQuit() {
 
 }  // namespace
 
-bool StartTonesmith(const std::string& programFolder) {
+bool StartTonesmith(const std::string& programsFolder, const std::string& startFolder) {
   AskRunningTonesmithToQuit();
-  auto program = NativePath(JoinPath(programFolder, TONESMITH_PROGRAM));
-  auto folder = NativePath(programFolder);
+  auto program = NativePath(JoinPath(programsFolder, TONESMITH_PROGRAM));
+  auto folder = NativePath(startFolder);
   if (program && folder &&
       QProcess::startDetached(QString::fromStdString(*program), {}, QString::fromStdString(*folder))) {
     return true;

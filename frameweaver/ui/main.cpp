@@ -1,14 +1,15 @@
-// Frameweaver: the slide-show editor. The current folder is the program folder; the main
-// window runs modally and the program ends when it closes. A file named on the command line
-// is opened as a file dropped on the window; while a copy runs for the user, a new start
-// hands its file to that copy's window (or brings it to the front) and ends.
+// Frameweaver: the slide-show editor. Its data and its writable folder are found as
+// common/ProgramFolders.h says; the main window runs modally and the program ends when it
+// closes. A file named on the command line is opened as a file dropped on the window; while a
+// copy runs for the user, a new start hands its file to that copy's window (or brings it to
+// the front) and ends.
 
 #include <QApplication>
 #include <QFileInfo>
 
 #include <cstring>
 
-#include "common/PathUtil.h"
+#include "common/ProgramFolders.h"
 #include "common/ProgramInstance.h"
 #include "frameweaver/ui/FrameweaverDlg.h"
 #include "platform/qt/InstanceServer.h"
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
 
   platform::QtUi ui;
   platform::ScopedUi scope(ui);
+  auto folders = FindProgramFolders(FRAMEWEAVER_USER_FOLDER);
+  if (!folders) return 1;
   // Requests that come while the window is still being made (its first-start dialogs) wait.
   CFrameweaverDlg* shown = nullptr;
   QStringList waiting = files;
@@ -52,7 +55,7 @@ int main(int argc, char** argv) {
       waiting += given;
     }
   });
-  CFrameweaverDlg window(CurrentFolder().value_or("."));
+  CFrameweaverDlg window(*folders);
   shown = &window;
   ui.SetOwner(&window);
   if (!waiting.isEmpty()) window.OpenFilesFromOutside(waiting);

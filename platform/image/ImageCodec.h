@@ -63,5 +63,9 @@ std::optional<std::vector<uint8_t>> EncodeJpeg(std::span<const uint32_t> pixels,
 
 // An 8-bit RGB PNG file image of the pixels (the high byte of each value is ignored).
 std::optional<std::vector<uint8_t>> EncodePng(std::span<const uint32_t> pixels, int32_t width, int32_t height);
+// An 8-bit RGBA PNG file image of the pixels, the high byte of each value its opacity (0 clear,
+// 255 opaque; the colour is not premultiplied).
+std::optional<std::vector<uint8_t>> EncodePngWithAlpha(std::span<const uint32_t> pixels, int32_t width,
+                                                       int32_t height);
 
 }  // namespace platform

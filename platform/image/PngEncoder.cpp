@@ -7,32 +7,36 @@
 #include "platform/image/ImageCodec.h"
 
 namespace platform {
+namespace {
 
-std::optional<std::vector<uint8_t>> EncodePng(std::span<const uint32_t> pixels, int32_t width, int32_t height) {
+// Each value's red, green, blue and, with alpha, its high byte as the opacity.
+std::optional<std::vector<uint8_t>> WritePng(std::span<const uint32_t> pixels, int32_t width, int32_t height,
+                                             bool alpha) {
   if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
     return std::nullopt;
   }
   try {
-    std::vector<uint8_t> rgb;
-    rgb.reserve(pixels.size() * 3);
+    std::vector<uint8_t> samples;
+    samples.reserve(pixels.size() * (alpha ? 4 : 3));
     for (uint32_t colour : pixels) {
-      rgb.push_back(static_cast<uint8_t>(colour & 0xFF));
-      rgb.push_back(static_cast<uint8_t>((colour >> 8) & 0xFF));
-      rgb.push_back(static_cast<uint8_t>((colour >> 16) & 0xFF));
+      samples.push_back(static_cast<uint8_t>(colour & 0xFF));
+      samples.push_back(static_cast<uint8_t>((colour >> 8) & 0xFF));
+      samples.push_back(static_cast<uint8_t>((colour >> 16) & 0xFF));
+      if (alpha) samples.push_back(static_cast<uint8_t>(colour >> 24));
     }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
+    image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
     // The first call only measures.
     png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, samples.data(), 0, nullptr)) {
       png_image_free(&image);
       return std::nullopt;
     }
     std::vector<uint8_t> file(size);
-    if (!png_image_write_to_memory(&image, file.data(), &size, 0, rgb.data(), 0, nullptr)) {
+    if (!png_image_write_to_memory(&image, file.data(), &size, 0, samples.data(), 0, nullptr)) {
       png_image_free(&image);
       return std::nullopt;
     }
@@ -41,6 +45,17 @@ std::optional<std::vector<uint8_t>> EncodePng(std::span<const uint32_t> pixels, 
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> EncodePng(std::span<const uint32_t> pixels, int32_t width, int32_t height) {
+  return WritePng(pixels, width, height, false);
+}
+
+std::optional<std::vector<uint8_t>> EncodePngWithAlpha(std::span<const uint32_t> pixels, int32_t width,
+                                                       int32_t height) {
+  return WritePng(pixels, width, height, true);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // fw-make-demo FOLDER: writes a small demo show into FOLDER (made when missing): pictures
-// drawn here, tones encoded with the MP3 tool (lame), and demo.fwb pointing at them, with
-// several transitions and captions. The build runs it when it assembles the program folder.
+// drawn here, tones encoded with the MP3 tool (lame), demo.fwb pointing at them and demo.fwx
+// carrying them, with several transitions and captions. The program folder is assembled with
+// it, and the installation takes its demo.fwx.
 
 #include <memory>
 #include <string>
@@ -65,7 +66,10 @@ bool MakeDemo(const std::string& folder) {
       if (WriteChordMp3(lame, demo.tone, mp3)) SetFixedText(scene.sound_file, mp3);
     }
   }
-  return SaveLocalProject(JoinPath(folder, "demo.fwb"), *project);
+  // The packed show carries its pictures and sounds, so it opens from wherever it was
+  // installed; the local one names them where they were made.
+  return SaveLocalProject(JoinPath(folder, "demo.fwb"), *project) &&
+         SavePackedProject(JoinPath(folder, "demo.fwx"), *project);
 }
 
 }  // namespace

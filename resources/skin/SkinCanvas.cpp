@@ -106,12 +106,29 @@ float ConvexDistance(float x, float y, std::span<const float> p) {
 }
 
 SkinCanvas::SkinCanvas(int32_t width, int32_t height, Rgb fill)
-    : width_(width), height_(height), pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), fill) {}
+    : width_(width),
+      height_(height),
+      pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), fill),
+      opacity_(pixels_.size(), 1.0f) {}
+
+SkinCanvas SkinCanvas::Transparent(int32_t width, int32_t height) {
+  SkinCanvas canvas(width, height, Rgb{});
+  std::fill(canvas.opacity_.begin(), canvas.opacity_.end(), 0.0f);
+  return canvas;
+}
 
 void SkinCanvas::Blend(int32_t x, int32_t y, Rgb colour, float alpha) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_ || alpha <= 0) return;
-  Rgb& pixel = pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
-  pixel = Mix(pixel, colour, std::min(alpha, 1.0f));
+  size_t index = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+  alpha = std::min(alpha, 1.0f);
+  if (opacity_[index] >= 1) {
+    pixels_[index] = Mix(pixels_[index], colour, alpha);
+    return;
+  }
+  // Over a pixel that shows what lies behind it, the colour keeps its own weight.
+  float opacity = alpha + opacity_[index] * (1 - alpha);
+  pixels_[index] = Mix(pixels_[index], colour, alpha / opacity);
+  opacity_[index] = opacity;
 }
 
 void SkinCanvas::Fill(const Distance& shape, const Paint& paint, float opacity) {
@@ -152,12 +169,17 @@ int32_t SkinCanvas::FittingSize(const std::string& cp932, int32_t pixelSize, flo
 RasterImage SkinCanvas::ToRaster() const {
   RasterImage image;
   image.Create(width_, height_, 0);
-  auto channel = [](float v) { return static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 255L)); };
-  for (int32_t y = 0; y < height_; ++y) {
-    for (int32_t x = 0; x < width_; ++x) {
-      const Rgb& p = pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
-      image.SetPixel(x, y, channel(p.r) | (channel(p.g) << 8) | (channel(p.b) << 16));
-    }
-  }
+  std::vector<uint32_t> rgba = ToRgba();
+  for (size_t i = 0; i < rgba.size(); ++i) image.pixels[i] = rgba[i] & 0xFFFFFF;
   return image;
+}
+
+std::vector<uint32_t> SkinCanvas::ToRgba() const {
+  auto channel = [](float v) { return static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 255L)); };
+  std::vector<uint32_t> rgba(pixels_.size());
+  for (size_t i = 0; i < pixels_.size(); ++i) {
+    const Rgb& p = pixels_[i];
+    rgba[i] = channel(p.r) | (channel(p.g) << 8) | (channel(p.b) << 16) | (channel(opacity_[i] * 255) << 24);
+  }
+  return rgba;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// A small anti-aliased painter for the skin bitmaps: shapes are given by their signed
-// distance (negative inside), so every edge is smooth at any size; text is drawn with
-// FreeType in IPA P Gothic. The result is a 24-bit raster image.
+// A small anti-aliased painter for the skin bitmaps and the program icons: shapes are given by
+// their signed distance (negative inside), so every edge is smooth at any size; text is drawn
+// with FreeType in IPA P Gothic. The result is a 24-bit raster image, or pixels with their
+// opacity for a canvas that starts transparent.
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,8 @@ using Paint = std::function<Rgb(float x, float y)>;
 class SkinCanvas {
  public:
   SkinCanvas(int32_t width, int32_t height, Rgb fill);
+  // A canvas of no colour at all, to be drawn on and kept with its opacity.
+  static SkinCanvas Transparent(int32_t width, int32_t height);
 
   // Covers the shape with the paint; opacity 0..1.
   void Fill(const Distance& shape, const Paint& paint, float opacity = 1);
@@ -52,6 +55,8 @@ class SkinCanvas {
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
   RasterImage ToRaster() const;
+  // 0xAABBGGRR values, row by row from the top; the high byte is the opacity (255 opaque).
+  std::vector<uint32_t> ToRgba() const;
 
  private:
   void Blend(int32_t x, int32_t y, Rgb colour, float alpha);
@@ -59,4 +64,5 @@ class SkinCanvas {
   int32_t width_;
   int32_t height_;
   std::vector<Rgb> pixels_;
+  std::vector<float> opacity_;
 };

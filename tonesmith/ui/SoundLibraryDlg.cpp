@@ -6,8 +6,8 @@
 #include "common/PathUtil.h"
 #include "platform/qt/QtText.h"
 
-CSoundLibraryDlg::CSoundLibraryDlg(QWidget* parent, const std::string& workFolder)
-    : CSkinDialog("ライブラリ", 205, 430, parent, TONESMITH_DIALOG_COLOURS), folder_(JoinPath(workFolder, "Library")) {
+CSoundLibraryDlg::CSoundLibraryDlg(QWidget* parent, const std::string& dataFolder)
+    : CSkinDialog("ライブラリ", 205, 430, parent, TONESMITH_DIALOG_COLOURS), folder_(JoinPath(dataFolder, "Library")) {
   list_ = new QListWidget(this);
   list_->setGeometry(10, 10, 185, 370);
   CFileList files(folder_, "*.wav", false);

@@ -1,5 +1,5 @@
 #pragma once
-// "ライブラリ": the "*.wav" files of the work folder's "Library"; a double click or
+// "ライブラリ": the "*.wav" files of the data folder's "Library"; a double click or
 // "     読   込" closes with the chosen file's path (empty when none is chosen).
 
 #include <string>
@@ -10,7 +10,7 @@ class QListWidget;
 
 class CSoundLibraryDlg : public CSkinDialog {
  public:
-  CSoundLibraryDlg(QWidget* parent, const std::string& workFolder);
+  CSoundLibraryDlg(QWidget* parent, const std::string& dataFolder);
 
   const std::string& ChosenPath() const { return chosen_; }
   QListWidget* List() const { return list_; }

@@ -77,8 +77,10 @@ constexpr SkinRect RESULT_VIEW_RECT{30, 180, 430, 280};
 }  // namespace
 
 CTonesmithDlg::CTonesmithDlg(TonesmithWindowOptions options, QWidget* parent)
-    : QDialog(parent), workFolder_(std::move(options.workFolder)), clock_(options.clock) {
+    : QDialog(parent), workFolder_(std::move(options.workFolder)), dataFolder_(std::move(options.dataFolder)),
+      clock_(options.clock) {
   if (workFolder_.empty()) workFolder_ = CurrentFolder().value_or(".");
+  if (dataFolder_.empty()) dataFolder_ = workFolder_;
   setWindowTitle(QStringLiteral("Tonesmith"));
   setFixedSize(565, 400);
   ApplyDialogColours(*this, TONESMITH_DIALOG_COLOURS);
@@ -243,7 +245,7 @@ void CTonesmithDlg::OpenFile() {
 }
 
 void CTonesmithDlg::OpenLibrary() {
-  CSoundLibraryDlg dialog(this, workFolder_);
+  CSoundLibraryDlg dialog(this, dataFolder_);
   dialog.exec();
   if (!dialog.ChosenPath().empty()) LoadFile(dialog.ChosenPath());
 }

@@ -30,9 +30,10 @@ class QLabel;
 class QEventLoop;
 
 struct TonesmithWindowOptions {
-  std::string workFolder;  // empty: the current folder
+  std::string workFolder;  // setup.ini and the work files; empty: the current folder
   platform::AudioClock* clock = &platform::SystemAudioClock();
   EffectChainFunction effectChain = StandardEffectChain();
+  std::string dataFolder{};  // holds the Library; empty: the work folder
 };
 
 class CTonesmithDlg : public QDialog {
@@ -112,6 +113,7 @@ class CTonesmithDlg : public QDialog {
   void SetPlayCaption(int32_t button, bool playing);
 
   std::string workFolder_;
+  std::string dataFolder_;
   platform::AudioClock* clock_;
   TonesmithSetup setup_{};
   std::unique_ptr<CSettingsFile> settingsFile_;

@@ -1,11 +1,15 @@
-// Tonesmith: the sound-effect editor. Runs its one window in the folder it was started in; a
-// sound named on the command line is loaded as a file dropped on the window.
+// Tonesmith: the sound-effect editor. Its data and its writable folder are found as
+// common/ProgramFolders.h says; it runs its one window. A sound named on the command line is
+// loaded as a file dropped on the window.
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QUrl>
 
+#include "common/PathUtil.h"
+#include "common/ProgramFolders.h"
 #include "common/ProgramInstance.h"
+#include "common/skin/SkinBitmaps.h"
 #include "platform/qt/InstanceServer.h"
 #include "platform/qt/JapaneseFonts.h"
 #include "platform/qt/JapaneseTranslations.h"
@@ -21,6 +25,9 @@ int main(int argc, char** argv) {
 
   platform::QtUi ui;
   platform::ScopedUi scope(ui);
+  auto folders = FindProgramFolders(TONESMITH_USER_FOLDER);
+  if (!folders) return 1;
+  SetSkinFolder(JoinPath(folders->data, "skin"));
   // A Frameweaver that starts another copy asks this one to close as its quit button does,
   // with whatever dialog is open at the time. It listens before the window opens, whose
   // start may already show a message.
@@ -31,7 +38,10 @@ int main(int argc, char** argv) {
     quitRequested = true;
     CloseDialogsAndWindow(mainWindow);
   });
-  CTonesmithDlg window;
+  TonesmithWindowOptions options;
+  options.workFolder = folders->writable;
+  options.dataFolder = folders->data;
+  CTonesmithDlg window(std::move(options));
   mainWindow = &window;
   ui.SetOwner(&window);
   QList<QUrl> files;

@@ -58,9 +58,11 @@ class OutputJobTest : public ::testing::Test {
     ASSERT_FALSE(lame.empty()) << "lame is needed";
     lame_ = lame.substr(0, lame.size() - 1);
     SetFixedText(settings_.mp3_tool_path, lame_);
-    std::filesystem::create_symlink(REELPRESS, NativeOf(program_.File("reelpress")));
+    // reelpress lies beside the program, apart from the folder the job writes in.
+    std::filesystem::create_symlink(REELPRESS, NativeOf(tools_.File("reelpress")));
 
     env_ = output_job_testing::JobEnvironment(program_.Path(), settings_, busy_, cancel_, owner_);
+    env_.toolFolder = tools_.Path();
   }
 
   // Five scenes with pictures, transitions and tones of their own pitch.
@@ -171,7 +173,7 @@ class OutputJobTest : public ::testing::Test {
 
   platform::RecordingUi ui_;
   platform::ScopedUi scope_{ui_};
-  TempFolder program_, files_, out_;
+  TempFolder program_, tools_, files_, out_;
   std::unique_ptr<ProjectData> project_ = std::make_unique<ProjectData>();
   FrameweaverSettings settings_;
   std::string lame_;
@@ -217,7 +219,7 @@ TEST_F(OutputJobTest, StreamedResultsAreThoseOfTheFrameFilesByteForByte) {
   std::atomic<bool> notAbandoned{false};
   ASSERT_TRUE(BuildSoundTrack(*project_, settings_, temp, nullptr, notAbandoned).written);
   ASSERT_TRUE(MergeSoundIntoAvi(reference.File("movie.avi"), reference.File("video.avi"), temp.Track()));
-  ASSERT_TRUE(ConvertAviToWmv(program_.Path(), reference.File("movie.avi"), reference.File("movie.wmv"), 128, 96));
+  ASSERT_TRUE(ConvertAviToWmv(tools_.Path(), reference.File("movie.avi"), reference.File("movie.wmv"), 128, 96));
   ConvertToPhoneVideo(OUTPUT_3GP, reference.File("movie.wmv"), "Frameweaver", {128, 96});
 
   auto md5 = [](const std::string& path) { return RunCommand("md5sum < " + ShellQuote(NativeOf(path))).output; };
@@ -360,7 +362,7 @@ TEST_F(OutputJobTest, AnExistingAviIsBackedUpWithAMessage) {
 
 TEST_F(OutputJobTest, AMissingReelpressIsReportedAndTheJobStillCleansUp) {
   MakeShow(240, 320);
-  std::filesystem::remove(NativeOf(program_.File("reelpress")));
+  std::filesystem::remove(NativeOf(tools_.File("reelpress")));
   EXPECT_EQ(Run("movie.wmv", OUTPUT_WMV), 1);
   EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"エンコーダが見つかりませんでした。"});
   EXPECT_TRUE(owner_.messages.empty());  // no result, so no "done"

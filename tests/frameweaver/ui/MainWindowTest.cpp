@@ -110,7 +110,7 @@ class MainWindowTest : public ::testing::Test {
 
   void Open() {
     UsedBefore();
-    window_ = std::make_unique<CFrameweaverDlg>(folder_.Path());
+    window_ = std::make_unique<CFrameweaverDlg>(ProgramFolders{folder_.Path(), folder_.Path(), folder_.Path()});
     window_->show();
   }
 
@@ -189,7 +189,7 @@ TEST_F(MainWindowTest, FirstStartAsksForTheOutputSettingsBeforeTheWindowThenOpen
     }
   });
   answer.start();
-  window_ = std::make_unique<CFrameweaverDlg>(folder_.Path());
+  window_ = std::make_unique<CFrameweaverDlg>(ProgramFolders{folder_.Path(), folder_.Path(), folder_.Path()});
   window_->show();
   ASSERT_TRUE(WaitFor([&] { return opened.size() >= 2; }, 10000));
   EXPECT_FALSE(windowShownFirst);

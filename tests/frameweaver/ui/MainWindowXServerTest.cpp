@@ -9,6 +9,7 @@
 
 #include "common/FixedText.h"
 #include "frameweaver/project/ProjectFiles.h"
+#include "tests/frameweaver/ui/FirstStartX.h"
 #include "tests/frameweaver/ui/FrameweaverXSession.h"
 #include "tests/support/RunCommand.h"
 
@@ -57,12 +58,7 @@ TEST_F(MainWindowXTest, OutputKindFollowsTheTypedName) {
 TEST_F(MainWindowXTest, DemoAviFromAFreshStartHasItsSounds) {
   ASSERT_EQ(RunCommand("command -v lame").exitCode, 0) << "lame is installed with the program";
   Start();
-  XWindow settings = program_.WaitForWindow(QStringLiteral("出力設定"));
-  program_.Click(settings, OUTPUT_SETTINGS_OK);
-  XWindow main = program_.WaitForWindow(MAIN_TITLE);
-  XWindow wizard = program_.WaitForWindow(QStringLiteral("ウィザード"));
-  program_.Keys(wizard, {QStringLiteral("Escape")});
-  ASSERT_TRUE(program_.WaitUntilGone(wizard));
+  XWindow main = PassFirstStart(program_, "demo-output-settings");
 
   program_.Click(main, OPEN_PROJECT);
   program_.AnswerFileDialog("demo-open", folder_.File("Demo/demo.fwb"));

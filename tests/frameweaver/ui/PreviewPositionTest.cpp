@@ -79,7 +79,7 @@ class PreviewPositionTest : public ::testing::Test {
     frameweaver_test::WriteUsedBeforeSettings(folder_);
     ASSERT_TRUE(SaveLocalProject(folder_.File("work.fwb"), Show()));
 
-    window_ = std::make_unique<CFrameweaverDlg>(folder_.Path());
+    window_ = std::make_unique<CFrameweaverDlg>(ProgramFolders{folder_.Path(), folder_.Path(), folder_.Path()});
     window_->show();
     ASSERT_TRUE(WaitFor([&] { return !window_->PreviewPending(); }));
     bar_ = window_->findChild<QScrollBar*>(QStringLiteral("c1046"));

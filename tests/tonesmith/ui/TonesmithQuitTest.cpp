@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <filesystem>
+
 #include "common/ProgramInstance.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TempFolder.h"
@@ -18,6 +20,9 @@ using testing_support::NativeOf;
 TEST(TonesmithQuitTest, TheQuitRequestEndsTheProgramWhileItsStartMessageIsOpen) {
   testing_support::EnsureQtApplication();
   testing_support::TempFolder work;
+  // A ready program folder, as dist/ is: the program beside its skin keeps its settings there.
+  std::filesystem::copy_file(TONESMITH_PROGRAM, NativeOf(work.File("tonesmith")));
+  std::filesystem::create_directory_symlink(SKIN_FOLDER, NativeOf(work.File("skin")));
   // A short "setup.ini" is reported at start-up, in a box that waits for the user.
   work.Write("setup.ini", std::vector<uint8_t>(100, 0));
   const QString folder = QString::fromStdString(NativeOf(work.Path()));
@@ -29,7 +34,7 @@ TEST(TonesmithQuitTest, TheQuitRequestEndsTheProgramWhileItsStartMessageIsOpen) 
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   tonesmith.setProcessEnvironment(environment);
   tonesmith.setWorkingDirectory(folder);
-  tonesmith.start(QStringLiteral(TONESMITH_PROGRAM), {});
+  tonesmith.start(folder + QStringLiteral("/tonesmith"), {});
   ASSERT_TRUE(tonesmith.waitForStarted());
 
   QLocalSocket socket;

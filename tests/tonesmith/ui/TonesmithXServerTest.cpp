@@ -110,8 +110,8 @@ TEST_F(TonesmithXServerTest, LoadALibrarySoundChangeItsPitchAndSaveIt) {
   EXPECT_EQ(std::system(("sox --i -s '" + path + "' | grep -qx " + samples).c_str()), 0);
 }
 
-// The real program, started in a folder of the test's that holds the skin, a tone and the
-// settings of an earlier run.
+// The real program, started in a ready program folder of the test's (the program and its
+// skin, as dist/ has them) that holds a tone and the settings of an earlier run.
 class TonesmithProgramXTest : public TonesmithWindowFixture {
  protected:
   void SetUp() override {
@@ -120,6 +120,7 @@ class TonesmithProgramXTest : public TonesmithWindowFixture {
     testing_support::EnsureWindowManager();
     if (HasFatalFailure()) return;
     std::filesystem::copy(SKIN_FOLDER, NativeOf(work_.File("skin")), std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(TONESMITH_PROGRAM, NativeOf(work_.File("tonesmith")));
     work_.Write("tone.wav", wave_fixtures::RiffBuilder().Fmt(1, 44100, 16)
                                   .Chunk("data", wave_fixtures::Le16Bytes(wave_fixtures::Tones({440}, 44100, 22050)))
                                   .Bytes());
@@ -133,7 +134,7 @@ class TonesmithProgramXTest : public TonesmithWindowFixture {
     work_.Write("setup.ini", setup);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(NativeOf(work_.Path())));
-    program_.Start(TONESMITH_PROGRAM, arguments, work_.Path(), environment);
+    program_.Start(work_.File("tonesmith"), arguments, work_.Path(), environment);
     main_ = program_.WaitForWindow(QStringLiteral("Tonesmith"));
   }
 
