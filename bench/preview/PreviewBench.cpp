@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
   platform::ScopedUi scope(ui);
   std::string mode = argv[1];
   WriteSettingsOnce(argv[2]);
-  auto window = std::make_unique<CFrameweaverDlg>(argv[2]);
+  auto window = std::make_unique<CFrameweaverDlg>(ProgramFolders{argv[2], argv[2], argv[2]});
   window->show();
   QElapsedTimer first;
   first.start();
