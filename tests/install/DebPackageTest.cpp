@@ -62,7 +62,8 @@ TEST_F(DebPackageTest, ItDeclaresItsDependenciesPassesLintianAndInstallsIntoAFol
   EXPECT_NE(info.output.find(" Package: frameweaver\n"), std::string::npos) << info.output;
   std::smatch depends;
   ASSERT_TRUE(std::regex_search(info.output, depends, std::regex(" Depends: ([^\n]*)\n"))) << info.output;
-  for (const char* package : {"libqt6widgets6", "libavcodec", "libfreetype6", "fonts-ipafont-gothic"}) {
+  for (const char* package :
+       {"libqt6widgets6", "libavcodec", "libfreetype6", "fonts-ipafont-gothic", "qt6-translations-l10n"}) {
     EXPECT_NE(depends[1].str().find(package), std::string::npos) << package << " in " << depends[1];
   }
 
