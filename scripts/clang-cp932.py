@@ -20,9 +20,12 @@ import sys
 # A line marker of the rewritten unit: '# LINE "FILE" FLAGS'; flag 3 is a system header.
 MARKER = re.compile(rb'^# \d+ "(?:[^"\\\n]|\\.)*"((?: \d)*)[ \t]*$', re.M)
 # On one line: comments, literals (raw ones as a whole) and the identifiers and numbers that
-# could otherwise be read as the start of one (prefixes, digit separators).
+# could otherwise be read as the start of one (prefixes, digit separators). Qt's
+# QStringLiteral joins its literal to u"", which makes the whole a UTF-16 literal, as g++
+# leaves it: such literals are left alone.
 TOKEN = re.compile(
-    rb'(?P<comment>//.*|/\*.*?(?:\*/|$))'
+    rb'(?P<utf16>\b(?:QStringLiteral|QT_UNICODE_LITERAL)\s*\(\s*(?:"(?:[^"\\]|\\.)*"\s*)+\))'
+    rb'|(?P<comment>//.*|/\*.*?(?:\*/|$))'
     rb'|(?P<raw>(?:u8|[uUL])?R"(?P<delimiter>[^()\\ ]{0,16})\(.*?\)(?P=delimiter)")'
     rb'|(?P<literal>(?P<prefix>u8|[uUL])?(?P<quote>["\'])(?P<body>(?:[^"\'\\]|\\.|(?!(?P=quote))["\'])*)(?P=quote))'
     rb"|(?P<word>\.?[0-9](?:[0-9A-Za-z_.]|'[0-9A-Za-z_]|[eEpP][+-])*|[A-Za-z_][A-Za-z0-9_]*)")
