@@ -136,13 +136,17 @@ ChannelSamples StretchChannel(ChannelSamples s, double ratio, size_t spacing) {
   }
 }
 
-// One channel's samples read where they lie in interleaved 16-bit frames.
+// One channel's samples where they lie in interleaved 16-bit frames.
+template <typename Byte>
 struct StridedSamples {
-  const uint8_t* first;
+  Byte* first;
   size_t stride;  // bytes
   size_t count;
   int16_t operator[](size_t i) const { return ReadS16(first + i * stride); }
+  void Set(size_t i, int16_t value) const { WriteS16(first + i * stride, value); }
 };
+using SourceChannel = StridedSamples<const uint8_t>;
+using TargetChannel = StridedSamples<uint8_t>;
 
 // The level of an echo tap of sample x before the division by the tap's number, truncated
 // as a whole number.
@@ -153,19 +157,20 @@ int64_t TapLevel(double gain, int16_t x) {
 
 // out[offset + i] += divide(level of x[i]) for the sources whose tap lands inside out.
 template <typename Divide>
-void AddTap(const StridedSamples& x, double gain, size_t offset, ChannelSamples& out, Divide divide) {
-  const size_t count = std::min(x.count, out.size() - std::min(out.size(), offset));
-  int16_t* target = out.data() + offset;
-  for (size_t i = 0; i < count; ++i) target[i] = Saturate16(target[i] + divide(TapLevel(gain, x[i])));
+void AddTap(const SourceChannel& x, double gain, size_t offset, const TargetChannel& out, Divide divide) {
+  const size_t count = std::min(x.count, out.count - std::min(out.count, offset));
+  for (size_t i = 0; i < count; ++i) {
+    out.Set(offset + i, Saturate16(out[offset + i] + divide(TapLevel(gain, x[i]))));
+  }
 }
 
 // out[i + j * delay] += level of x[i] / j for every tap j whose place lies inside out (the
 // tail is one delay long). Saturation makes the order count: each sample takes its taps in
 // the order of their sources, so the farthest tap comes first, unless all taps fall on their
 // own source. The usual tap numbers divide by a constant, which compiles to a multiplication.
-void AddEchoTaps(const StridedSamples& x, double gain, size_t delay, int taps, ChannelSamples& out) {
-  if (out.empty() || taps < 1) return;
-  const int64_t reach = delay == 0 ? taps : std::min<int64_t>(taps, static_cast<int64_t>((out.size() - 1) / delay));
+void AddEchoTaps(const SourceChannel& x, double gain, size_t delay, int taps, const TargetChannel& out) {
+  if (out.count == 0 || taps < 1) return;
+  const int64_t reach = delay == 0 ? taps : std::min<int64_t>(taps, static_cast<int64_t>((out.count - 1) / delay));
   for (int64_t k = 1; k <= reach; ++k) {
     const int64_t j = delay == 0 ? k : reach + 1 - k;
     const size_t offset = delay * static_cast<size_t>(j);
@@ -250,13 +255,14 @@ void CWaveSound::Echo(double delaySeconds, double gain, int taps) {
   const auto d = static_cast<size_t>(delay);
   const size_t total = frames + d;
 
-  std::vector<ChannelSamples> parts;
+  // Written straight into the new frames: the delayed tail starts silent.
+  const size_t stride = 2 * static_cast<size_t>(channels);
+  std::vector<uint8_t> out(total * stride);
   for (int c = 0; c < channels; ++c) {
-    const StridedSamples x{samples_.data() + 2 * static_cast<size_t>(c), 2 * static_cast<size_t>(channels), frames};
-    ChannelSamples out(total);
-    for (size_t k = 0; k < frames; ++k) out[k] = Saturate16(0.5 * x[k]);
-    AddEchoTaps(x, gain, d, taps, out);
-    parts.push_back(std::move(out));
+    const SourceChannel x{samples_.data() + 2 * static_cast<size_t>(c), stride, frames};
+    const TargetChannel target{out.data() + 2 * static_cast<size_t>(c), stride, total};
+    for (size_t k = 0; k < frames; ++k) target.Set(k, Saturate16(0.5 * x[k]));
+    AddEchoTaps(x, gain, d, taps, target);
   }
-  Install(format_, Interleave16(parts));
+  Install(format_, std::move(out));
 }

@@ -73,6 +73,12 @@ const ChainCase CHAIN_CASES[] = {
        Reverb(s, 2);
      },
      0xd5e3ca32879a79e6},
+    {"6 growing into saturation, strong: taps of both signs meet the limits",
+     [](EffectSettings& s) {
+       s.repeat_count = 6, s.repeat_pattern = REPEAT_GROWING;
+       Reverb(s, 2);
+     },
+     0xc7674f366c1dc5cb},
     {"+1200 cents, 50 %", [](EffectSettings& s) { s.pitch = 1200, s.length = 50; }, 0x33cb1f6fc7d99b85},
     {"-1200 cents, 150 %, 2 same, mid",
      [](EffectSettings& s) {
@@ -113,6 +119,21 @@ TEST(EffectChainChecksumTest, StereoOperationsGiveTheSameBytesAsBefore) {
   sound.Echo(0.1, 0.9, 3);
   sound.Normalize(0.8);
   EXPECT_EQ(Checksum(sound), 0xb424fe49648a8da5u) << std::hex << "0x" << Checksum(sound);
+}
+
+// The echo adds the taps source sample by source sample, so a sample takes its farthest tap
+// first: here +10922 and +16383 saturate before -32768 arrives. Summed nearest first, the
+// same taps would give 10920.
+TEST(EffectChainChecksumTest, EchoTapsMeetTheLimitsInTheOrderOfTheirSources) {
+  platform::RecordingUi ui;
+  platform::ScopedUi scope(ui);
+  std::vector<int16_t> samples(1000, 0);
+  samples[0] = 32767, samples[250] = 32767, samples[500] = -32768, samples[750] = 32767;
+  CWaveSound sound = wave_fixtures::MonoSound(samples, 1000);
+  sound.Echo(0.25, 2.0, 3);
+  const auto out = wave_fixtures::Samples16(sound);
+  ASSERT_EQ(out.size(), 1250u);
+  EXPECT_EQ(out[750], -1);
 }
 
 }  // namespace
