@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "common/FixedText.h"
 #include "frameweaver/swfplayer/SwfPlayer.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/frameweaver/swfplayer/MovieWriter.h"
@@ -54,16 +53,8 @@ TEST(PlayerChecksumTest, EveryEffectOfAShowIsDrawnAsBefore) {
   ShowFixture show;
   show.AddScene(0, 0, 0, 250);
   for (int32_t effect = 1; effect <= 17; ++effect) show.AddScene(static_cast<uint32_t>(effect), effect, 500, 250);
-  SceneData& latin = show.Project().Scene(3);
-  SetFixedText(latin.text, "Caption");
-  latin.text_x = 8;
-  latin.text_y = 6;
-  latin.text_color = 0x0000FF;
-  SceneData& japanese = show.Project().Scene(12);
-  SetFixedText(japanese.text, "日本語の字幕");
-  japanese.text_x = 4;
-  japanese.text_y = 70;
-  japanese.text_color = 0xFFFFFF;
+  show.SetCaption(3, "Caption", 8, 6, 0x0000FF);
+  show.SetCaption(12, "日本語の字幕", 4, 70, 0xFFFFFF);
   std::string why;
   auto player = SwfPlayer::Open(show.BuildMovie(), &why);
   ASSERT_TRUE(player) << why;
