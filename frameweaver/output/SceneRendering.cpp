@@ -9,7 +9,7 @@
 #include "frameweaver/output/CaptionDrawing.h"
 #include "frameweaver/output/SceneFrameRenderer.h"
 #include "frameweaver/project/ProjectTables.h"
-#include "frameweaver/swf/PicturePreparation.h"
+#include "frameweaver/picture/PicturePreparation.h"
 #include "frameweaver/swf/SwfMovie.h"
 
 namespace {

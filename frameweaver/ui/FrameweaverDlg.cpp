@@ -36,7 +36,7 @@
 #include "frameweaver/project/SceneFileCheck.h"
 #include "frameweaver/project/ShowSaveState.h"
 #include "frameweaver/server/ServerSteps.h"
-#include "frameweaver/swf/PicturePreparation.h"
+#include "frameweaver/picture/PicturePreparation.h"
 #include "frameweaver/swf/PreviewBuilder.h"
 #include "frameweaver/swfplayer/SwfPlayer.h"
 #include "frameweaver/project/OutputSettings.h"

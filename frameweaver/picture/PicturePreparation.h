@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "frameweaver/swf/PreparedPictureCache.h"
-#include "frameweaver/swf/RasterImage.h"
+#include "frameweaver/picture/PreparedPictureCache.h"
+#include "frameweaver/picture/RasterImage.h"
 #include "platform/image/ImageCodec.h"
 
 constexpr const char* PICTURE_UNREADABLE_MESSAGE = "画像ファイルを読み込めませんでした。";

@@ -1,4 +1,4 @@
-#include "frameweaver/swf/PicturePreparation.h"
+#include "frameweaver/picture/PicturePreparation.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

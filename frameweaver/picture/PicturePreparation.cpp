@@ -1,4 +1,4 @@
-#include "frameweaver/swf/PicturePreparation.h"
+#include "frameweaver/picture/PicturePreparation.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

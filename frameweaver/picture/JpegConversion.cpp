@@ -2,7 +2,7 @@
 
 #include "common/FileUtil.h"
 #include "common/PathUtil.h"
-#include "frameweaver/swf/PicturePreparation.h"
+#include "frameweaver/picture/PicturePreparation.h"
 #include "platform/ui/Ui.h"
 
 namespace {
