@@ -1,5 +1,5 @@
-// PNG through libpng's simplified reader, which handles every bit depth, palette and
-// gamma; alpha is laid over white.
+// PNG through libpng's simplified reader, which handles every bit depth, palette, interlace
+// and gamma; alpha is laid over white. The iCCP profile is reported for the caller.
 
 #include <png.h>
 
@@ -71,6 +71,7 @@ std::optional<PixelImage> DecodePng(std::span<const uint8_t> file, std::string* 
         source += 3;
       }
     }
+    image.iccProfile = ReadPngIccProfile(file);
     return image;
   } catch (const std::bad_alloc&) {
     Fail(why, "not enough memory for the picture");

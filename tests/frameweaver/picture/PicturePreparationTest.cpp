@@ -184,7 +184,7 @@ TEST_F(PicturePreparationTest, PicturesThatCannotBeUsedBecomeTheBackgroundStage)
   EXPECT_EQ(dir_.AllFiles(), (std::vector<std::string>{"cut.jpg", "deep16.bmp", "text.jpg"}));
 }
 
-TEST_F(PicturePreparationTest, LoadPictureReadsJpegNamesByTheLibraryAndOtherNamesAsBmp) {
+TEST_F(PicturePreparationTest, LoadPictureReadsPictureNamesByTheLibraryAndOtherNamesAsBmp) {
   RasterImage image;
   image.Create(5, 4, 0x00102030);
   ASSERT_TRUE(image.SaveBmp(dir_.File("p.bmp")));
@@ -198,10 +198,10 @@ TEST_F(PicturePreparationTest, LoadPictureReadsJpegNamesByTheLibraryAndOtherName
     EXPECT_EQ(loaded.width, 30) << name;
   }
   EXPECT_TRUE(ui_.messages.empty());
-  dir_.Write("p.png", swf_test::TestJpeg(30, 20));  // not a JPEG name: read as a BMP, which it is not
-  EXPECT_FALSE(LoadPicture(loaded, dir_.File("p.png")));
+  dir_.Write("p.tif", swf_test::TestJpeg(30, 20));  // no picture kind's name: read as a BMP, which it is not
+  EXPECT_FALSE(LoadPicture(loaded, dir_.File("p.tif")));
   EXPECT_TRUE(loaded.IsEmpty());
-  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{dir_.File("p.png") + "\n" + NOT_LOADED});
+  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{dir_.File("p.tif") + "\n" + NOT_LOADED});
 }
 
 TEST_F(PicturePreparationTest, SaveJpegWritesOnlyJpegTargets) {
