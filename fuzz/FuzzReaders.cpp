@@ -7,7 +7,7 @@
 namespace fuzzing {
 
 std::span<const FuzzTarget> FuzzTargets() {
-  static constexpr std::array<FuzzTarget, 14> TARGETS = {{
+  static constexpr std::array<FuzzTarget, 16> TARGETS = {{
       {"project_file", ReadLocalProject},
       {"packed_project", UnpackPackedProject},
       {"wave_chunks", WalkWaveChunks},
@@ -16,6 +16,8 @@ std::span<const FuzzTarget> FuzzTargets() {
       {"gif", DecodeGifFile},
       {"png", DecodePngFile},
       {"jpeg", DecodeJpegFile},
+      {"heif", DecodeHeifFile},
+      {"webp", DecodeWebpFile},
       {"mp3_frames", ScanMp3File},
       {"avi", ReadAviFile},
       {"media", DecodeMediaFile},

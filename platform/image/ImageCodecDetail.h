@@ -50,4 +50,6 @@ int32_t ReadJpegOrientation(std::span<const uint8_t> file);
 int32_t ReadWebpOrientation(std::span<const uint8_t> file);
 // The ICC profile of a PNG's iCCP chunk; empty when it has none or it is damaged.
 std::vector<uint8_t> ReadPngIccProfile(std::span<const uint8_t> file);
+// Whether a PNG states how its samples are encoded (a gAMA or sRGB chunk).
+bool PngDeclaresGamma(std::span<const uint8_t> file);
 }  // namespace platform

@@ -1,10 +1,12 @@
-// The ICC profile of a PNG file: its iCCP chunk, found by walking the chunks before IDAT and
-// inflated with zlib into a bounded buffer.
+// The chunks of a PNG file that come before its image data, walked with every length checked:
+// the iCCP profile (inflated with zlib into a bounded buffer) and whether the file says how
+// its samples are encoded.
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "common/ByteReader.h"
 #include "platform/image/ImageCodecDetail.h"
@@ -43,26 +45,36 @@ std::vector<uint8_t> InflateProfile(std::span<const uint8_t> compressed) {
   return profile;
 }
 
-}  // namespace
-
-std::vector<uint8_t> ReadPngIccProfile(std::span<const uint8_t> file) {
-  if (file.size() < PNG_SIGNATURE_SIZE) return {};
+// The data of the first chunk of this type before the image data; nothing when there is none.
+std::optional<std::span<const uint8_t>> ChunkBeforeImage(std::span<const uint8_t> file, const char* wanted) {
+  if (file.size() < PNG_SIGNATURE_SIZE) return std::nullopt;
   ByteReader reader(file.subspan(PNG_SIGNATURE_SIZE));
   while (reader.Ok() && reader.Remaining() >= 12) {
     uint32_t length = reader.BE32();
     std::span<const uint8_t> type = reader.Bytes(4);
-    if (!reader.Ok() || length > reader.Remaining()) return {};
+    if (!reader.Ok() || length > reader.Remaining()) return std::nullopt;
     std::span<const uint8_t> data = reader.Bytes(length);
     reader.Skip(4);  // CRC, checked by libpng when the picture is decoded
     auto is = [&](const char* name) { return std::equal(type.begin(), type.end(), name); };
-    if (is("IDAT") || is("IEND")) return {};
-    if (!is("iCCP")) continue;
-    // Profile name (1-79 bytes), NUL, compression method 0, zlib stream.
-    auto nul = std::find(data.begin(), data.end(), uint8_t{0});
-    if (nul == data.end() || data.end() - nul < 2 || nul[1] != 0) return {};
-    return InflateProfile(data.subspan(static_cast<size_t>(nul - data.begin()) + 2));
+    if (is("IDAT") || is("IEND")) return std::nullopt;
+    if (is(wanted)) return data;
   }
-  return {};
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadPngIccProfile(std::span<const uint8_t> file) {
+  auto data = ChunkBeforeImage(file, "iCCP");
+  if (!data) return {};
+  // Profile name (1-79 bytes), NUL, compression method 0, zlib stream.
+  auto nul = std::find(data->begin(), data->end(), uint8_t{0});
+  if (nul == data->end() || data->end() - nul < 2 || nul[1] != 0) return {};
+  return InflateProfile(data->subspan(static_cast<size_t>(nul - data->begin()) + 2));
+}
+
+bool PngDeclaresGamma(std::span<const uint8_t> file) {
+  return ChunkBeforeImage(file, "gAMA").has_value() || ChunkBeforeImage(file, "sRGB").has_value();
 }
 
 }  // namespace platform
