@@ -3,6 +3,7 @@
 #include <libheif/heif.h>
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "common/ByteWriter.h"
