@@ -12,6 +12,7 @@
 #include "frameweaver/project/ProjectFiles.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/ui/RecordingUi.h"
+#include "tests/frameweaver/cli/PhotoShow.h"
 #include "tests/frameweaver/swf/SwfTestSupport.h"
 #include "tests/platform/image/ExternalTool.h"
 #include "tests/support/PhotoFixtures.h"
@@ -36,22 +37,10 @@ class PhotoOrientationTest : public ::testing::Test {
   // that carries the maker's credit (a show of five scenes or more gets it on its last).
   void SaveShow(std::vector<std::string> pictures, int32_t fitMode) {
     pictures.push_back(pictures.front());
-    auto project = std::make_unique<ProjectData>();
-    project->stage_width = STAGE_W;
-    project->stage_height = STAGE_H;
-    project->bg_color = 0x00FF00;
-    for (const std::string& name : pictures) {
-      swf_test::AddScene(*project, dir_.File(name), 0, 0, 83);
-      project->Scene(project->scene_count - 1).fit_mode = fitMode;
-    }
-    ASSERT_TRUE(SaveLocalProject(dir_.File("show.fwb"), *project));
+    photo_show::SaveShow(dir_, pictures, {STAGE_W, STAGE_H, 0x00FF00}, fitMode);
   }
 
-  int Cli(const std::vector<std::string>& words) {
-    std::vector<std::string> argv = {FRAMEWEAVER_CLI};
-    argv.insert(argv.end(), words.begin(), words.end());
-    return RunTool(argv);
-  }
+  int Cli(const std::vector<std::string>& words) { return photo_show::Cli(words); }
 
   // Every frame of the show's AVI as ffmpeg decodes it.
   std::vector<ShownFrame> AviFrames() {
