@@ -25,7 +25,8 @@ write_photo_show "$work" $scenes 6000x4000
 timed() {
   local run result best_time= best_kib=
   for run in $(seq "$runs"); do
-    result=$( { /usr/bin/time -f "%e %M" "$@" > /dev/null 2> /dev/null; } 2>&1 | tail -n 1)
+    /usr/bin/time -o "$work/time.txt" -f "%e %M" "$@" > /dev/null 2>&1
+    result=$(tail -n 1 "$work/time.txt")
     if [[ -z $best_time ]] || (($(echo "${result% *} < $best_time" | bc -l))); then
       best_time=${result% *}
       best_kib=${result#* }
