@@ -96,7 +96,10 @@ std::optional<PixelImage> DecodeHeif(std::span<const uint8_t> file, std::string*
     int height = heif_image_get_height(decoded, heif_channel_interleaved);
     int stride = 0;
     const uint8_t* plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
-    if (plane == nullptr || !image_detail::SizeAllowed(width, height) || stride < width * 4) {
+    // A picture that comes out of another size than its boxes state is refused: callers lay
+    // it out by the size read from the header.
+    if (plane == nullptr || width != heif_image_handle_get_width(handle) ||
+        height != heif_image_handle_get_height(handle) || stride < width * 4) {
       Fail(why, "the HEIF picture is damaged");
       return std::nullopt;
     }
