@@ -4,6 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+// Leaks inside the codec libraries libheif drives, not ours: x265 (the HEIC seeds' encoder)
+// keeps one allocation to the end of the process, and Debian's libdav1d loses a few dozen
+// bytes on some damaged AV1 streams. Every program with these readers ends without them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\nleak:libdav1d.so\n"; }
+
 namespace fuzzing {
 
 std::span<const FuzzTarget> FuzzTargets() {

@@ -8,10 +8,6 @@
 
 #include "common/ByteWriter.h"
 
-// x265, which libheif encodes the HEIC seeds with, keeps one allocation of its own to the end
-// of the process; the seed maker and the tests that make seeds would otherwise end on it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
-
 namespace fuzzing {
 namespace {
 
