@@ -9,8 +9,9 @@
 
 enum class PictureFileKind { Unknown, Known };
 
-// By lower-case extension: "jpg"/"jpeg", "bmp", "png", "gif". A null image when the file is
-// missing or does not decode; kind says whether the extension was one of those.
+// By lower-case extension, any of the picture kinds scenes show (JPEG, BMP, PNG, GIF, HEIF,
+// AVIF, WebP), upright and in sRGB. A null image when the file is missing or does not
+// decode; kind says whether the extension was one of those.
 QImage LoadPictureFile(const std::string& path, PictureFileKind* kind = nullptr);
 
 // The largest rectangle of the picture's shape inside the area, centred in it.

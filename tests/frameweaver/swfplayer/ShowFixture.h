@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frameweaver/project/ProjectData.h"
-#include "frameweaver/swf/RasterImage.h"
+#include "frameweaver/picture/RasterImage.h"
 #include "tests/support/TempFolder.h"
 
 namespace swfplayer_test {
