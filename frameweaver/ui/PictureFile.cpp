@@ -10,14 +10,15 @@
 #include "common/skin/SkinBitmaps.h"
 #include "frameweaver/picture/PhotoLoading.h"
 
-QImage LoadPictureFile(const std::string& path, PictureFileKind* kind) {
+QImage LoadPictureFile(const std::string& path, PictureFileKind* kind, QSize drawnAtLeast) {
   bool known = IsPictureExtension(LowerExtension(path));
   if (kind != nullptr) *kind = known ? PictureFileKind::Known : PictureFileKind::Unknown;
   std::vector<uint8_t> file;
   // A missing picture is shown as none, as a missing sample picture is.
   if (!known || !FileExists(path) || !ReadWholeFile(path, file)) return {};
   // Upright and in sRGB, as the movies show it.
-  auto picture = LoadPhoto(file);
+  platform::ImageSize atLeast{std::max(drawnAtLeast.width(), 0), std::max(drawnAtLeast.height(), 0)};
+  auto picture = LoadPhoto(file, atLeast);
   return picture ? ToQImage(*picture) : QImage();
 }
 
