@@ -58,14 +58,16 @@ FuzzOutcome DecodeJpegFile(std::span<const uint8_t> input) {
   platform::IsCmykJpeg(input);
   CheckLoaded(input);
   // The scaled decode of big photos: at least the size asked, never more than the full one.
-  if (auto scaled = platform::DecodeJpegAtLeast(input, {3, 2})) {
-    auto size = platform::ReadImageSize(input);
-    if (!size || scaled->width < std::min(3, size->width) || scaled->width > size->width ||
-        scaled->height < std::min(2, size->height) || scaled->height > size->height) {
-      FuzzInvariantBroken("a scaled JPEG decode is smaller than asked or larger than the picture");
-    }
+  // The full decode is the measure: the library also takes files the sniffer does not know
+  // as JPEG (a stray byte in the first marker), which then have no header size.
+  auto full = platform::DecodeJpeg(input);
+  auto scaled = platform::DecodeJpegAtLeast(input, {3, 2});
+  if (full && scaled &&
+      (scaled->width < std::min(3, full->width) || scaled->width > full->width ||
+       scaled->height < std::min(2, full->height) || scaled->height > full->height)) {
+    FuzzInvariantBroken("a scaled JPEG decode is smaller than asked or larger than the picture");
   }
-  return CheckDecoded(input, platform::DecodeJpeg(input));
+  return CheckDecoded(input, full);
 }
 
 FuzzOutcome DecodeHeifFile(std::span<const uint8_t> input) {
