@@ -74,3 +74,16 @@ write_bench_show() {
     printf '%s|%s|%d|2000|500|2\n' "$work/still_$n.jpg" "$work/tone_$n.mp3" $(((i - 1) % 18))
   done | write_project "$work/show.fwb" 800 600 0 1
 }
+
+# Makes SCENES photo-like JPEGs of SIZE (moving test patterns with grain, so that no two are
+# alike) as WORK/pic_NNN.jpg and the project WORK/show.fwb of them: an 800x600 white stage,
+# every scene 1 s, no transition, fit mode 0 (crop).
+# usage: write_photo_show WORK SCENES SIZE
+write_photo_show() {
+  local work=$1 scenes=$2 size=$3 i
+  ffmpeg -v error -f lavfi -i "testsrc2=s=$size:r=25,noise=alls=12:allf=t" -frames:v "$scenes" -q:v 2 \
+    "$work/pic_%03d.jpg"
+  for i in $(seq 1 "$scenes"); do
+    printf '%s||0|1000|0|0\n' "$work/pic_$(printf %03d "$i").jpg"
+  done | write_project "$work/show.fwb" 800 600 $((0xFFFFFF)) 0
+}

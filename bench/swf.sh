@@ -23,14 +23,7 @@ cli=$build/bin/frameweaver-cli
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Photo-like pictures: moving test patterns with grain, so that no two are alike.
-ffmpeg -v error -f lavfi -i "testsrc2=s=1600x1200:r=25,noise=alls=12:allf=t" -frames:v $scenes -q:v 2 \
-  "$work/pic_%03d.jpg"
-
-# The project: 800x600 white stage, every scene 1 s, no transition, fit mode 0 (crop).
-for i in $(seq 1 $scenes); do
-  printf '%s||0|1000|0|0\n' "$work/pic_$(printf %03d "$i").jpg"
-done | write_project "$work/show.fwb" 800 600 $((0xFFFFFF)) 0
+write_photo_show "$work" $scenes 1600x1200
 
 ours=$(for _ in $(seq "$runs"); do
   start=$(now)

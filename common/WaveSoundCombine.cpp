@@ -2,7 +2,9 @@
 // repetitions of its effect chain.
 
 #include <algorithm>
+#include <new>
 
+#include "common/GeneralError.h"
 #include "common/WaveChunkRules.h"
 #include "common/WaveSound.h"
 #include "common/WaveSoundSamples.h"
@@ -64,11 +66,23 @@ void CWaveSound::Append(const CWaveSound& other) {
       format_.sample_rate != other.format_.sample_rate) {
     return;
   }
-  auto joined = wave_samples::NewSampleBuffer(static_cast<uint64_t>(samples_.size()) +
-                                              other.samples_.size());
-  if (!joined) return;
-  std::copy(samples_.begin(), samples_.end(), joined->begin());
-  std::copy(other.samples_.begin(), other.samples_.end(),
-            joined->begin() + static_cast<std::ptrdiff_t>(samples_.size()));
-  Install(format_, std::move(*joined));
+  if (&other == this) {  // a range inserted into its own vector would be read while it grows
+    const CWaveSound copy = other;
+    Append(copy);
+    return;
+  }
+  const uint64_t size = static_cast<uint64_t>(samples_.size()) + other.samples_.size();
+  if (size > MAX_SAMPLE_LENGTH) {
+    ShowGeneralError(GENE_NO_MEMORY);
+    return;
+  }
+  // Grown in place: the samples already here are neither zeroed nor copied once more.
+  try {
+    samples_.reserve(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    ShowGeneralError(GENE_NO_MEMORY);
+    return;
+  }
+  samples_.insert(samples_.end(), other.samples_.begin(), other.samples_.end());
+  Install(format_, std::move(samples_));
 }

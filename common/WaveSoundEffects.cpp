@@ -136,6 +136,54 @@ ChannelSamples StretchChannel(ChannelSamples s, double ratio, size_t spacing) {
   }
 }
 
+// One channel's samples where they lie in interleaved 16-bit frames.
+template <typename Byte>
+struct StridedSamples {
+  Byte* first;
+  size_t stride;  // bytes
+  size_t count;
+  int16_t operator[](size_t i) const { return ReadS16(first + i * stride); }
+  void Set(size_t i, int16_t value) const { WriteS16(first + i * stride, value); }
+};
+using SourceChannel = StridedSamples<const uint8_t>;
+using TargetChannel = StridedSamples<uint8_t>;
+
+// The level of an echo tap of sample x before the division by the tap's number, truncated
+// as a whole number.
+int64_t TapLevel(double gain, int16_t x) {
+  const double level = std::clamp(gain * x * 0.5, -1e15, 1e15);
+  return std::isnan(level) ? int64_t{0} : static_cast<int64_t>(level);
+}
+
+// out[offset + i] += divide(level of x[i]) for the sources whose tap lands inside out.
+template <typename Divide>
+void AddTap(const SourceChannel& x, double gain, size_t offset, const TargetChannel& out, Divide divide) {
+  const size_t count = std::min(x.count, out.count - std::min(out.count, offset));
+  for (size_t i = 0; i < count; ++i) {
+    out.Set(offset + i, Saturate16(out[offset + i] + divide(TapLevel(gain, x[i]))));
+  }
+}
+
+// out[i + j * delay] += level of x[i] / j for every tap j whose place lies inside out (the
+// tail is one delay long). Saturation makes the order count: each sample takes its taps in
+// the order of their sources, so the farthest tap comes first, unless all taps fall on their
+// own source. The usual tap numbers divide by a constant, which compiles to a multiplication.
+void AddEchoTaps(const SourceChannel& x, double gain, size_t delay, int taps, const TargetChannel& out) {
+  if (out.count == 0 || taps < 1) return;
+  const int64_t reach = delay == 0 ? taps : std::min<int64_t>(taps, static_cast<int64_t>((out.count - 1) / delay));
+  for (int64_t k = 1; k <= reach; ++k) {
+    const int64_t j = delay == 0 ? k : reach + 1 - k;
+    const size_t offset = delay * static_cast<size_t>(j);
+    switch (j) {
+      case 1: AddTap(x, gain, offset, out, [](int64_t v) { return v; }); break;
+      case 2: AddTap(x, gain, offset, out, [](int64_t v) { return v / 2; }); break;
+      case 3: AddTap(x, gain, offset, out, [](int64_t v) { return v / 3; }); break;
+      case 4: AddTap(x, gain, offset, out, [](int64_t v) { return v / 4; }); break;
+      default: AddTap(x, gain, offset, out, [j](int64_t v) { return v / j; }); break;
+    }
+  }
+}
+
 }  // namespace
 
 void CWaveSound::Normalize(double level) {
@@ -145,11 +193,9 @@ void CWaveSound::Normalize(double level) {
   for (size_t i = 0; i < count; ++i) peak = std::max(peak, std::abs(int32_t{ReadS16(&samples_[2 * i])}));
   if (peak == 0) return;
   const double scale = 32768.0 / peak;
-  std::vector<uint8_t> out = samples_;
-  for (size_t i = 0; i < count; ++i) {
-    WriteS16(&out[2 * i], Saturate16(ReadS16(&samples_[2 * i]) * scale * level));
-  }
-  Install(format_, std::move(out));
+  // Each sample depends on itself alone, so the samples are changed where they lie.
+  for (size_t i = 0; i < count; ++i) WriteS16(&samples_[2 * i], Saturate16(ReadS16(&samples_[2 * i]) * scale * level));
+  Install(format_, std::move(samples_));
 }
 
 void CWaveSound::Reverse() {
@@ -195,11 +241,8 @@ void CWaveSound::TimeStretch(double ratio, int spacingFactor) {
 
 void CWaveSound::Gain(double factor) {
   if (!Is16Bit(2)) return;
-  std::vector<uint8_t> out = samples_;
-  for (size_t i = 0; i + 1 < out.size(); i += 2) {
-    WriteS16(&out[i], Saturate16(factor * ReadS16(&samples_[i])));
-  }
-  Install(format_, std::move(out));
+  for (size_t i = 0; i + 1 < samples_.size(); i += 2) WriteS16(&samples_[i], Saturate16(factor * ReadS16(&samples_[i])));
+  Install(format_, std::move(samples_));
 }
 
 void CWaveSound::Echo(double delaySeconds, double gain, int taps) {
@@ -212,22 +255,14 @@ void CWaveSound::Echo(double delaySeconds, double gain, int taps) {
   const auto d = static_cast<size_t>(delay);
   const size_t total = frames + d;
 
-  std::vector<ChannelSamples> parts;
+  // Written straight into the new frames: the delayed tail starts silent.
+  const size_t stride = 2 * static_cast<size_t>(channels);
+  std::vector<uint8_t> out(total * stride);
   for (int c = 0; c < channels; ++c) {
-    const ChannelSamples x = Channel16(samples_, channels, c);
-    ChannelSamples out(total, 0);
-    for (size_t k = 0; k < frames; ++k) out[k] = Saturate16(0.5 * x[k]);
-    for (size_t i = 0; i < frames; ++i) {
-      // The tap's level before the division by its number, truncated as a whole number.
-      const double level = std::clamp(std::trunc(gain * x[i] * 0.5), -1e15, 1e15);
-      const auto tapLevel = std::isnan(level) ? int64_t{0} : static_cast<int64_t>(level);
-      for (int j = 1; j <= taps; ++j) {
-        const size_t position = i + static_cast<size_t>(j) * d;
-        if (position >= total) break;  // the tail is one delay long
-        out[position] = Saturate16(out[position] + tapLevel / j);
-      }
-    }
-    parts.push_back(std::move(out));
+    const SourceChannel x{samples_.data() + 2 * static_cast<size_t>(c), stride, frames};
+    const TargetChannel target{out.data() + 2 * static_cast<size_t>(c), stride, total};
+    for (size_t k = 0; k < frames; ++k) target.Set(k, Saturate16(0.5 * x[k]));
+    AddEchoTaps(x, gain, d, taps, target);
   }
-  Install(format_, Interleave16(parts));
+  Install(format_, std::move(out));
 }

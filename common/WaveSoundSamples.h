@@ -26,9 +26,9 @@ inline void WriteS16(uint8_t* at, int16_t value) {
 // Truncates toward zero and limits to the 16-bit range; NaN becomes silence.
 inline int16_t Saturate16(double value) {
   if (std::isnan(value)) return 0;
-  value = std::trunc(value);
-  if (value > 32767.0) return 32767;
-  if (value < -32768.0) return -32768;
+  // Between the limits the conversion itself truncates toward zero.
+  if (value >= 32767.0) return 32767;
+  if (value <= -32768.0) return -32768;
   return static_cast<int16_t>(value);
 }
 

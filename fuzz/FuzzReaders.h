@@ -29,6 +29,8 @@ FuzzOutcome DecodeBmpFile(std::span<const uint8_t> input);
 FuzzOutcome DecodeGifFile(std::span<const uint8_t> input);
 FuzzOutcome DecodePngFile(std::span<const uint8_t> input);
 FuzzOutcome DecodeJpegFile(std::span<const uint8_t> input);
+FuzzOutcome DecodeHeifFile(std::span<const uint8_t> input);
+FuzzOutcome DecodeWebpFile(std::span<const uint8_t> input);
 FuzzOutcome ScanMp3File(std::span<const uint8_t> input);
 FuzzOutcome ReadAviFile(std::span<const uint8_t> input);
 FuzzOutcome DecodeMediaFile(std::span<const uint8_t> input);

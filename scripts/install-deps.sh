@@ -15,10 +15,16 @@ PACKAGES=(
   libasound2-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev
   # fwservice past one machine: Redis as job queue and index (the server for the tests too)
   libhiredis-dev redis-server
+  # photos: HEIF/HEIC and AVIF (Debian's libheif carries the dav1d and aom decoders), WebP,
+  # colour profiles
+  libheif-dev libwebp-dev liblcms2-dev
   # run time (Qt's own dialogs in Japanese)
   fonts-ipafont-gothic lame qt6-translations-l10n
   # readers used by the tests (djpeg and cjpeg come with libjpeg-turbo-progs)
   ffmpeg zbar-tools sox libjpeg-turbo-progs
+  # photo fixtures of the tests and the bench: EXIF tags, HEIC/AVIF and WebP encoders,
+  # profile conversion and the free ICC profiles
+  libimage-exiftool-perl libheif-examples webp imagemagick icc-profiles-free
   # a session bus of a test's own, for what the desktop's dock reads
   dbus-daemon
   # the speed comparisons in bench/ measure peak memory with GNU time

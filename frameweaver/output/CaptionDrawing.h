@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "frameweaver/swf/RasterImage.h"
+#include "frameweaver/picture/RasterImage.h"
 
 // The font file of the proportional IPA Gothic; empty when it is not installed.
 std::string CaptionFontPath();

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "frameweaver/output/FrameBuffer.h"
-#include "frameweaver/swf/RasterImage.h"
+#include "frameweaver/picture/RasterImage.h"
 
 class FrameCanvas {
  public:

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "frameweaver/output/FrameCanvas.h"
-#include "frameweaver/swf/RasterImage.h"
+#include "frameweaver/picture/RasterImage.h"
 
 // The layers a scene uses. Only the current picture outlives a transition, so it always
 // returns to PICTURE_LAYER; the frames stack in the same order as with ever-growing layer

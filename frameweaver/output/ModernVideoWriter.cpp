@@ -321,7 +321,7 @@ class ModernVideoWriter::Coder {
 
 std::unique_ptr<ModernVideoWriter> ModernVideoWriter::Create(const std::string& target,
                                                              const ModernVideoFormat& format,
-                                                             const std::function<void(const std::string&)>& partMade,
+                                                             const std::function<void(const std::string&)>& partNamed,
                                                              std::string& problem) {
   static std::once_flag quiet;
   std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });  // the library's notes are not for our users
@@ -329,9 +329,8 @@ std::unique_ptr<ModernVideoWriter> ModernVideoWriter::Create(const std::string& 
     problem = "no picture size";
     return nullptr;
   }
-  auto part = platform::PartFile::Create(target, problem);
+  auto part = platform::PartFile::Create(target, problem, partNamed);
   if (!part) return nullptr;
-  partMade(part->Path());
   auto coder = std::make_unique<Coder>(format);
   problem = coder->Open(part->Path());
   if (!problem.empty()) return nullptr;

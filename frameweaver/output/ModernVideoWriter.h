@@ -33,12 +33,11 @@ struct ModernVideoFormat {
 
 class ModernVideoWriter {
  public:
-  // target is a path as the file system spells it; partMade hears the part file's path as soon
-  // as it exists, before anything is written (so that it can be listed for removal should the
-  // program be killed). Nothing, with the reason in problem, when the file or an encoder
+  // target is a path as the file system spells it; partNamed hears the part file's path before
+  // the file is made (so that it can be listed for removal should the program be killed). Nothing, with the reason in problem, when the file or an encoder
   // cannot be had.
   static std::unique_ptr<ModernVideoWriter> Create(const std::string& target, const ModernVideoFormat& format,
-                                                   const std::function<void(const std::string&)>& partMade,
+                                                   const std::function<void(const std::string&)>& partNamed,
                                                    std::string& problem);
   ~ModernVideoWriter();
   ModernVideoWriter(const ModernVideoWriter&) = delete;

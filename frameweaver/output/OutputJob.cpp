@@ -21,12 +21,15 @@
 #include "frameweaver/output/ToolRunner.h"
 #include "frameweaver/output/UnfinishedFiles.h"
 #include "frameweaver/phonevideo/PhoneVideoConverter.h"
+#include "frameweaver/picture/PicturePreparation.h"
 #include "frameweaver/project/FrameweaverMessages.h"
 #include "frameweaver/project/MainWindowTitle.h"
 #include "frameweaver/swf/SwfMovie.h"
 #include "platform/ui/Ui.h"
 
 namespace {
+
+constexpr size_t JOB_PICTURE_BYTES = size_t{32} << 20;
 
 constexpr int FRAMES_PER_SECOND = 12;
 
@@ -229,6 +232,10 @@ int Job::Run() {
   // itself.
   render.turn = IsPhoneVideo(kind_) && project_.portrait == 1 && !ForServer();
   render.tempFolder = temp_.Folder();
+  // A picture shown in several scenes is prepared once for the job; a few dozen stage JPEGs
+  // are kept at most, so that a long show does not hold all of them.
+  PreparedPictureCache pictures(MakeStagePicture, JOB_PICTURE_BYTES);
+  render.pictures = &pictures;
   render.creditAddress = env_.creditAddress;
   render.cancel = env_.cancel;
   render.frameProgress = IsModernVideo(kind_);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 
+#include "frameweaver/picture/PreparedPictureCache.h"
 #include "frameweaver/project/ProjectData.h"
 
 struct FrameRenderRequest {
@@ -15,6 +16,9 @@ struct FrameRenderRequest {
   bool turn = false;
   // Where prepared pictures go when a picture's own folder cannot take them.
   std::string tempFolder;
+  // Prepared pictures shared by the scenes, so that a picture shown in several scenes is
+  // decoded and fitted once; none makes each anew.
+  PreparedPictureCache* pictures = nullptr;
   // Shown over the last scene of shows of more than four scenes.
   std::string creditAddress;
   // Checked at each scene; the frames written so far stay.

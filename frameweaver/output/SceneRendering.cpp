@@ -9,7 +9,7 @@
 #include "frameweaver/output/CaptionDrawing.h"
 #include "frameweaver/output/SceneFrameRenderer.h"
 #include "frameweaver/project/ProjectTables.h"
-#include "frameweaver/swf/PicturePreparation.h"
+#include "frameweaver/picture/PicturePreparation.h"
 #include "frameweaver/swf/SwfMovie.h"
 
 namespace {
@@ -30,8 +30,8 @@ CreditPlace FrameCreditPlace(int32_t stageWidth, int32_t stageHeight, const std:
 // transition fades, splits or pushes the old picture and not the background with it.
 RasterImage PlacedPicture(const ProjectData& project, const SceneData& scene) {
   RasterImage picture;
-  LoadPicture(picture, FixedText(scene.image_file));
-  FitToStage(picture, scene.fit_mode, project.stage_width, project.stage_height, project.bg_color);
+  LoadFittedPicture(picture, FixedText(scene.image_file),
+                    PictureFit{scene.fit_mode, project.stage_width, project.stage_height, project.bg_color});
   PicturePosition at = AnchorPicture(scene.base_point, project.stage_width, project.stage_height, picture.width,
                                      picture.height, scene.image_x, scene.image_y);
   RasterImage layer;
@@ -42,10 +42,10 @@ RasterImage PlacedPicture(const ProjectData& project, const SceneData& scene) {
 
 // The picture a transition draws: the prepared stage JPEG, decoded again.
 TransitionPicture PrepareTransitionPicture(const ProjectData& project, const SceneData& scene,
-                                           const std::string& tempFolder) {
+                                           const std::string& tempFolder, PreparedPictureCache* pictures) {
   TransitionPicture picture;
   auto prepared = PrepareJpeg(FixedText(scene.image_file), scene.fit_mode, project.stage_width, project.stage_height,
-                              project.bg_color, tempFolder);
+                              project.bg_color, tempFolder, pictures);
   if (prepared) {
     LoadPicture(picture.image, prepared->path);
     if (auto native = NativePath(prepared->path)) {
@@ -86,7 +86,8 @@ int ShowFrameCount(const ProjectData& project) {
   return frames;
 }
 
-ScenePicture PrepareScenePicture(const ProjectData& project, int sceneIndex, const std::string& tempFolder) {
+ScenePicture PrepareScenePicture(const ProjectData& project, int sceneIndex, const std::string& tempFolder,
+                                 PreparedPictureCache* pictures) {
   const SceneData& scene = project.Scene(sceneIndex);
   ScenePicture picture;
   if (scene.image_file[0] == '\0') return picture;
@@ -95,7 +96,7 @@ ScenePicture PrepareScenePicture(const ProjectData& project, int sceneIndex, con
     picture.placed = PlacedPicture(project, scene);
   } else {
     picture.step = ScenePicture::Step::TRANSITION;
-    picture.transition = PrepareTransitionPicture(project, scene, tempFolder);
+    picture.transition = PrepareTransitionPicture(project, scene, tempFolder, pictures);
   }
   return picture;
 }

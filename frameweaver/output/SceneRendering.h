@@ -9,6 +9,7 @@
 
 #include "frameweaver/output/FrameCanvas.h"
 #include "frameweaver/output/FrameTransitions.h"
+#include "frameweaver/picture/PreparedPictureCache.h"
 #include "frameweaver/project/ProjectData.h"
 
 // What a scene puts on the stage, made before its frames.
@@ -20,8 +21,9 @@ struct ScenePicture {
 };
 
 // Loads, fits or prepares the scene's picture (the prepared JPEG goes beside the picture or
-// into tempFolder and is deleted again).
-ScenePicture PrepareScenePicture(const ProjectData& project, int sceneIndex, const std::string& tempFolder);
+// into tempFolder and is deleted again; taken from pictures when one is given).
+ScenePicture PrepareScenePicture(const ProjectData& project, int sceneIndex, const std::string& tempFolder,
+                                 PreparedPictureCache* pictures = nullptr);
 
 // The picture layer once the scene's picture step is done; nothing for a scene without a
 // picture, which leaves the layer as it found it.

@@ -22,7 +22,8 @@ std::string MaterialLibraryFolder(const std::string& programFolder) {
 
 std::vector<std::string> MaterialLibraryNames(const std::string& programFolder) {
   std::vector<std::string> names;
-  for (const char* pattern : {"*.jpg", "*.mp3"}) {
+  // Photos of the kinds phones and the web give are offered too; choosing one converts it.
+  for (const char* pattern : {"*.jpg", "*.heic", "*.heif", "*.avif", "*.webp", "*.mp3"}) {
     CFileList files(MaterialLibraryFolder(programFolder), pattern, false);
     for (int i = 0; i < files.Count(); ++i) names.push_back(files.Name(i));
   }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "frameweaver/server/QrMaskChoice.h"
 #include "frameweaver/server/QrTables.h"
@@ -13,21 +14,21 @@ namespace {
 
 // GF(256) with the field polynomial x^8 + x^4 + x^3 + x^2 + 1 (0x11D).
 struct GaloisField {
-  std::array<uint8_t, 256> exp{};
+  // Twice round, so that the sum of two logarithms needs no reduction modulo 255.
+  std::array<uint8_t, 510> exp{};
   std::array<uint8_t, 256> log{};
   GaloisField() {
     int value = 1;
     for (int i = 0; i < 255; ++i) {
-      exp[static_cast<size_t>(i)] = static_cast<uint8_t>(value);
+      exp[static_cast<size_t>(i)] = exp[static_cast<size_t>(i + 255)] = static_cast<uint8_t>(value);
       log[static_cast<size_t>(value)] = static_cast<uint8_t>(i);
       value <<= 1;
       if (value & 0x100) value ^= 0x11D;
     }
-    exp[255] = exp[0];
   }
   uint8_t Multiply(uint8_t a, uint8_t b) const {
     if (a == 0 || b == 0) return 0;
-    return exp[(log[a] + log[b]) % 255];
+    return exp[static_cast<size_t>(log[a] + log[b])];
   }
 };
 
@@ -67,17 +68,47 @@ void ReedSolomonRemainder(const uint8_t* data, int length, const std::vector<uin
                           uint8_t* out) {
   const GaloisField& gf = Field();
   size_t degree = generator.size();
+  // The generator's coefficients as logarithms once per block; a zero one adds nothing.
+  std::array<uint8_t, 30> logs{};
+  std::array<uint8_t, 30> used{};
+  for (size_t j = 0; j < degree; ++j) {
+    logs[j] = gf.log[generator[j]];
+    used[j] = generator[j] != 0 ? 0xFF : 0;
+  }
   std::memset(out, 0, degree);
   for (int i = 0; i < length; ++i) {
     uint8_t factor = data[i] ^ out[0];
     std::memmove(out, out + 1, degree - 1);
     out[degree - 1] = 0;
     if (factor == 0) continue;
-    uint8_t logFactor = gf.log[factor];
-    for (size_t j = 0; j < degree; ++j) {
-      if (generator[j] != 0) out[j] ^= gf.exp[(gf.log[generator[j]] + logFactor) % 255];
-    }
+    const size_t logFactor = gf.log[factor];
+    for (size_t j = 0; j < degree; ++j) out[j] ^= gf.exp[logs[j] + logFactor] & used[j];
   }
+}
+
+// The data modules of a version in the order codewords fill them: two-column strips from
+// the right edge, alternately upwards and downwards, skipping the vertical timing column.
+// Remainder modules past the last codeword stay light. Made once per version, from the
+// function patterns, which depend on the version alone.
+const std::vector<uint16_t>& DataModuleOrder(int version, const uint8_t* function) {
+  static std::once_flag once[QR_MAX_VERSION + 1];
+  static std::vector<uint16_t> orders[QR_MAX_VERSION + 1];
+  std::call_once(once[version], [&] {
+    const int size = 4 * version + 17;
+    std::vector<uint16_t>& order = orders[version];
+    for (int right = size - 1; right >= 1; right -= 2) {
+      if (right == 6) right = 5;
+      const bool upward = ((right + 1) & 2) == 0;
+      for (int step = 0; step < size; ++step) {
+        const int y = upward ? size - 1 - step : step;
+        for (int j = 0; j < 2; ++j) {
+          const int at = y * size + right - j;
+          if (!function[at]) order.push_back(static_cast<uint16_t>(at));
+        }
+      }
+    }
+  });
+  return orders[version];
 }
 
 int AlphanumericValue(uint8_t byte) {
@@ -109,9 +140,14 @@ QrEncoder::QrEncoder()
 
 bool QrEncoder::AppendBits(uint32_t value, int count) {
   if (bitCount_ + count > QR_MAX_BITS) return false;
-  for (int i = count - 1; i >= 0; --i) {
-    if ((value >> i) & 1) bits_[static_cast<size_t>(bitCount_ >> 3)] |= static_cast<uint8_t>(0x80 >> (bitCount_ & 7));
-    ++bitCount_;
+  // As many bits at a time as the current byte has room for, highest first.
+  while (count > 0) {
+    const int room = 8 - (bitCount_ & 7);
+    const int take = std::min(count, room);
+    const uint32_t chunk = (value >> (count - take)) & ((1u << take) - 1);
+    bits_[static_cast<size_t>(bitCount_ >> 3)] |= static_cast<uint8_t>(chunk << (room - take));
+    bitCount_ += take;
+    count -= take;
   }
   return true;
 }
@@ -328,22 +364,7 @@ void QrEncoder::DrawVersionBits() {
 }
 
 void QrEncoder::PlaceCodewords() {
-  // Two-column strips from the right edge, alternately upwards and downwards, skipping the
-  // vertical timing column. Remainder bits past the last codeword stay light.
-  size_t total = codewords_.size() * 8;
-  size_t i = 0;
-  for (int right = size_ - 1; right >= 1; right -= 2) {
-    if (right == 6) right = 5;
-    bool upward = ((right + 1) & 2) == 0;
-    for (int step = 0; step < size_; ++step) {
-      int y = upward ? size_ - 1 - step : step;
-      for (int j = 0; j < 2; ++j) {
-        int x = right - j;
-        size_t at = static_cast<size_t>(y * size_ + x);
-        if (function_[at] || i >= total) continue;
-        modules_[at] = (codewords_[i >> 3] >> (7 - (i & 7))) & 1;
-        ++i;
-      }
-    }
-  }
+  const std::vector<uint16_t>& order = DataModuleOrder(version_, function_.data());
+  const size_t total = std::min(order.size(), codewords_.size() * 8);
+  for (size_t i = 0; i < total; ++i) modules_[order[i]] = (codewords_[i >> 3] >> (7 - (i & 7))) & 1;
 }

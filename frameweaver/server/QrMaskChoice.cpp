@@ -68,10 +68,23 @@ inline Line<W> Up(const Line<W>& a, int k) {
   for (int i = 0; i < W; ++i) r.w[i] = (a.w[i] << k) | (i > 0 ? a.w[i - 1] >> (64 - k) : 0);
   return r;
 }
+// Set bits of a word. Without the processor's own instruction in the baseline build,
+// std::popcount is a call into the compiler's run-time library; this stays inline.
+inline int PopCount(uint64_t x) {
+#if defined(__POPCNT__)
+  return std::popcount(x);
+#else
+  x -= (x >> 1) & 0x5555555555555555ULL;
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+#endif
+}
+
 template <int W>
 inline int Count(const Line<W>& a) {
   int n = 0;
-  for (int i = 0; i < W; ++i) n += std::popcount(a.w[i]);
+  for (int i = 0; i < W; ++i) n += PopCount(a.w[i]);
   return n;
 }
 template <int W>
@@ -153,11 +166,12 @@ std::array<int, 8> Penalties(const uint8_t* modules, const uint8_t* function, in
   Ranges<W> ranges(size);
   std::array<Line<W>, QR_MAX_SIZE> rows{};
   std::array<Line<W>, QR_MAX_SIZE> columns{};
+  // Without a branch per module: the modules are dark or light at random.
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      if (!modules[y * size + x]) continue;
-      rows[static_cast<size_t>(y)].w[(PAD + x) / 64] |= uint64_t{1} << ((PAD + x) % 64);
-      columns[static_cast<size_t>(x)].w[(PAD + y) / 64] |= uint64_t{1} << ((PAD + y) % 64);
+      const uint64_t dark = modules[y * size + x] & 1u;
+      rows[static_cast<size_t>(y)].w[(PAD + x) / 64] |= dark << ((PAD + x) % 64);
+      columns[static_cast<size_t>(x)].w[(PAD + y) / 64] |= dark << ((PAD + y) % 64);
     }
   }
   auto formatModules = QrFormatModules(size);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "frameweaver/swf/PicturePreparation.h"
+#include "frameweaver/picture/PicturePreparation.h"
 #include "frameweaver/swf/SwfMovie.h"
 
 PreviewBuilder::PreviewBuilder(PreviewFinished finished, StagePictureMaker makePicture)

@@ -16,7 +16,7 @@
 
 #include "frameweaver/project/FrameweaverSettings.h"
 #include "frameweaver/project/ProjectData.h"
-#include "frameweaver/swf/PreparedPictureCache.h"
+#include "frameweaver/picture/PreparedPictureCache.h"
 #include "platform/ui/ShownOnceUi.h"
 
 struct SwfMovieOptions;

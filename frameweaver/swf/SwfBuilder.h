@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frameweaver/swf/RasterImage.h"
+#include "frameweaver/picture/RasterImage.h"
 
 constexpr int32_t SWF_BUFFER_STEP = 0x200000;
 // The header's FrameCount is 16 bits: about 91 minutes at 12 frames per second.

@@ -9,7 +9,7 @@
 
 #include "frameweaver/project/FrameweaverSettings.h"
 #include "frameweaver/project/ProjectData.h"
-#include "frameweaver/swf/PreparedPictureCache.h"
+#include "frameweaver/picture/PreparedPictureCache.h"
 
 // The maker's address shown at the end of shows of more than four scenes (plain ASCII).
 constexpr const char* DEFAULT_CREDIT_ADDRESS = "https://frameweaver.example/";

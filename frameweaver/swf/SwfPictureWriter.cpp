@@ -5,7 +5,7 @@
 
 #include "common/FixedText.h"
 #include "common/PathUtil.h"
-#include "frameweaver/swf/PicturePreparation.h"
+#include "frameweaver/picture/PicturePreparation.h"
 #include "frameweaver/swf/SwfRecords.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "frameweaver/project/SceneData.h"
-#include "frameweaver/swf/PreparedPictureCache.h"
+#include "frameweaver/picture/PreparedPictureCache.h"
 #include "frameweaver/swf/SwfBuilder.h"
 #include "frameweaver/swf/SwfRecords.h"
 

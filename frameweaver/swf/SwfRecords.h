@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frameweaver/swf/RasterImage.h"
+#include "frameweaver/picture/RasterImage.h"
 
 constexpr int32_t TWIPS_PER_PIXEL = 20;
 // 20.0 in 16.16 fixed point: a bitmap pixel covers 20 twips.

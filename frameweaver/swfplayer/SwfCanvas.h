@@ -7,6 +7,27 @@
 #include "frameweaver/swfplayer/SwfGeometry.h"
 #include "platform/image/ImageCodec.h"
 
+// Pixels [left, right) x [top, bottom) of the picture.
+struct SwfPixelBox {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+
+  bool operator==(const SwfPixelBox&) const = default;
+  bool Empty() const { return left >= right || top >= bottom; }
+  bool Overlaps(const SwfPixelBox& other) const {
+    return !Empty() && !other.Empty() && left < other.right && other.left < right && top < other.bottom &&
+           other.top < bottom;
+  }
+  void Join(const SwfPixelBox& other) {
+    if (other.Empty()) return;
+    if (Empty()) {
+      *this = other;
+      return;
+    }
+    left = std::min(left, other.left), top = std::min(top, other.top);
+    right = std::max(right, other.right), bottom = std::max(bottom, other.bottom);
+  }
+};
+
 // Applies a colour transform to a 0xAABBGGRR pixel.
 inline uint32_t TransformPixel(uint32_t pixel, const SwfColorTransform& t) {
   uint32_t out = 0;

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "common/FileUtil.h"
+#include "frameweaver/swfplayer/SwfChangedArea.h"
 #include "frameweaver/swfplayer/SwfShapeDrawer.h"
 
 namespace {
@@ -102,16 +103,32 @@ const platform::PixelImage& SwfPlayer::Picture() {
 
 void SwfPlayer::Render() {
   const int32_t width = StageWidth(), height = StageHeight();
-  picture_.width = width;
-  picture_.height = height;
-  picture_.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height),
-                         backgroundOverride_.value_or(stage_.background) & 0xFFFFFF);
+  const uint32_t background = backgroundOverride_.value_or(stage_.background) & 0xFFFFFF;
   const int32_t frame = current_;
   const SwfTwipsRect& rect = timeline_->StageRect();
   SwfAffine toStage;  // twips to stage pixels
   toStage.a = toStage.d = 1.0 / 20;
   toStage.tx = -rect.xMin / 20.0;
   toStage.ty = -rect.yMin / 20.0;
+
+  // Only what changed since the picture drawn last, when that shows the same characters on
+  // the same background; everything otherwise.
+  const SwfPixelBox whole{0, 0, width, height};
+  SwfPixelBox area = whole;
+  if (pictureFrame_ >= 0 && background == drawnBackground_ && timeline_->SameCharacters(pictureFrame_, frame)) {
+    area = ChangedArea(drawnStage_, stage_, *timeline_, frame, toStage);
+  }
+  if (area == whole) {
+    picture_.width = width;
+    picture_.height = height;
+    picture_.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), background);
+  } else {
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+      auto row = picture_.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width;
+      std::fill(row + area.left, row + area.right, background);
+    }
+  }
+
   SwfBitmapLookup lookup = [this, frame](uint16_t id) -> std::shared_ptr<const SwfBitmap> {
     auto ref = timeline_->Lookup(id, frame);
     if (!ref) return nullptr;
@@ -119,17 +136,21 @@ void SwfPlayer::Render() {
     return source ? bitmaps_.Get(ref->key, *source) : nullptr;
   };
   for (const auto& [depth, object] : stage_.objects) {
+    if (area.Empty()) break;
     if (object.isClip) continue;  // masks are not drawn
     auto ref = timeline_->Lookup(object.characterId, frame);
     if (!ref) continue;
     SwfAffine toPixels = object.matrix.Then(toStage);
     if (const auto* shape = std::get_if<SwfShape>(ref->character)) {
-      DrawShape(*shape, toPixels, object.colorTransform, lookup, picture_);
+      DrawShape(*shape, toPixels, object.colorTransform, lookup, area, picture_);
     } else if (const auto* text = std::get_if<SwfEditText>(ref->character)) {
+      if (area != whole) continue;  // a part drawn anew never reaches a text (it would be whole)
       const SwfFont* font = text->hasFont ? timeline_->FontAt(text->fontId, frame) : nullptr;
       auto codePoints = SwfTextCodePoints(text->text, timeline_->Version(), font != nullptr && font->shiftJis);
       text_.Draw(*text, codePoints, toPixels, object.colorTransform, picture_);
     }
   }
+  drawnStage_ = stage_;
+  drawnBackground_ = background;
   pictureFrame_ = frame;
 }

@@ -3,7 +3,7 @@
 // Frames are 0-based, as the Flash control counts them. Going to any frame is fast on long
 // movies: the display list is kept every SNAPSHOT_INTERVAL frames and the frames after the
 // nearest snapshot are replayed without drawing; a frame that changes nothing keeps the
-// picture already drawn.
+// picture already drawn, and one that changes part of it has only that part drawn anew.
 
 #include <cstdint>
 #include <memory>
@@ -64,4 +64,6 @@ class SwfPlayer {
   SwfTextDrawer text_;
   platform::PixelImage picture_;
   int32_t pictureFrame_ = -1;  // the frame picture_ shows, -1 for none
+  SwfStage drawnStage_;        // the stage and background picture_ was drawn from
+  uint32_t drawnBackground_ = 0;
 };

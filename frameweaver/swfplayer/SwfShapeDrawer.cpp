@@ -21,22 +21,34 @@ struct BitmapWalk {
 };
 
 int32_t Wrap(int64_t value, int32_t size) {
+  if (value >= 0 && value < size) return static_cast<int32_t>(value);  // the usual case needs no division
   int64_t r = value % size;
   return static_cast<int32_t>(r < 0 ? r + size : r);
 }
 
-// One span [x0, x1) of row y.
-void FillSpan(uint32_t* row, int32_t x0, int32_t x1, int32_t y, uint32_t solid, const BitmapWalk& walk,
-              const SwfColorTransform& transform, bool identity) {
-  if (walk.bitmap == nullptr) {
-    for (int32_t x = x0; x < x1; ++x) BlendPixel(row[x], solid);
-    return;
-  }
+// floor() without a call into the maths library, for values well inside the 64-bit range.
+int64_t FloorInRange(double value) {
+  const auto truncated = static_cast<int64_t>(value);
+  return truncated - (value < static_cast<double>(truncated) ? 1 : 0);
+}
+
+// Whether count steps from start stay well inside the 64-bit range (false for NaN).
+bool WalkInRange(double start, double step, int32_t count) {
+  return std::abs(start) + std::abs(step) * (count + 1.0) < 0x1p62;
+}
+
+// The bitmap's pixels along one span, stepping (u, v) by one pixel to the right each time.
+// The walk starts at x0 whatever part of the span is drawn, so that every pixel is the one
+// the whole span gives; pixels before from are stepped over.
+template <typename Floor>
+void FillBitmapSpan(uint32_t* row, int32_t x0, int32_t from, int32_t x1, double u, double v, const BitmapWalk& walk,
+                    const SwfColorTransform& transform, bool identity, Floor floorOf) {
   const SwfBitmap& bitmap = *walk.bitmap;
-  double u = walk.fromPixels.X(x0 + 0.5, y + 0.5), v = walk.fromPixels.Y(x0 + 0.5, y + 0.5);
   const double du = walk.fromPixels.a, dv = walk.fromPixels.b;
-  for (int32_t x = x0; x < x1; ++x, u += du, v += dv) {
-    int64_t bu = static_cast<int64_t>(std::floor(u)), bv = static_cast<int64_t>(std::floor(v));
+  const auto width = static_cast<size_t>(bitmap.width);
+  for (int32_t x = x0; x < from; ++x) u += du, v += dv;
+  for (int32_t x = from; x < x1; ++x, u += du, v += dv) {
+    int64_t bu = floorOf(u), bv = floorOf(v);
     int32_t px, py;
     if (walk.clipped) {
       px = static_cast<int32_t>(std::clamp<int64_t>(bu, 0, bitmap.width - 1));
@@ -45,16 +57,81 @@ void FillSpan(uint32_t* row, int32_t x0, int32_t x1, int32_t y, uint32_t solid, 
       px = Wrap(bu, bitmap.width);
       py = Wrap(bv, bitmap.height);
     }
-    uint32_t pixel = bitmap.pixels[static_cast<size_t>(py) * static_cast<size_t>(bitmap.width) + static_cast<size_t>(px)];
+    uint32_t pixel = bitmap.pixels[static_cast<size_t>(py) * width + static_cast<size_t>(px)];
     if (!identity) pixel = TransformPixel(pixel, transform);
     BlendPixel(row[x], pixel);
+  }
+}
+
+// Blends count pixels from source, stepping through it by stride (1, or 0 to repeat one).
+void BlendRun(uint32_t* target, const uint32_t* source, size_t stride, int64_t count,
+              const SwfColorTransform& transform, bool identity) {
+  for (int64_t i = 0; i < count; ++i, source += stride) {
+    uint32_t pixel = *source;
+    if (!identity) pixel = TransformPixel(pixel, transform);
+    BlendPixel(target[i], pixel);
+  }
+}
+
+// A span of a bitmap drawn unscaled and unturned: u steps by exactly 1 and v stands, so the
+// pixels come from one bitmap row in order, edges run on or tiled. Taken only when every
+// step of u is exact (u on a 2^-20 grid, well inside 2^31), so the pixels are the very ones
+// the step-by-step walk picks; false otherwise.
+bool FillStraightSpan(uint32_t* row, int32_t x0, int32_t from, int32_t x1, double u, double v,
+                      const BitmapWalk& walk, const SwfColorTransform& transform, bool identity) {
+  if (walk.fromPixels.a != 1.0 || walk.fromPixels.b != 0.0) return false;
+  if (!(std::abs(u) + static_cast<double>(x1 - x0) < 0x1p31) || !(std::abs(v) < 0x1p31)) return false;
+  const double onGrid = u * 0x1p20;
+  if (onGrid != static_cast<double>(static_cast<int64_t>(onGrid))) return false;
+  // Exact steps: the walk may start where the drawing does.
+  u += from - x0;
+  x0 = from;
+  const int64_t n = x1 - x0;
+
+  const SwfBitmap& bitmap = *walk.bitmap;
+  const int64_t width = bitmap.width, first = FloorInRange(u), bv = FloorInRange(v);
+  const int64_t py = walk.clipped ? std::clamp<int64_t>(bv, 0, bitmap.height - 1) : Wrap(bv, bitmap.height);
+  const uint32_t* source = bitmap.pixels.data() + static_cast<size_t>(py) * static_cast<size_t>(width);
+  uint32_t* target = row + x0;
+  if (walk.clipped) {
+    // Left of the bitmap its first pixel runs on, right of it its last.
+    const int64_t before = std::clamp<int64_t>(-first, 0, n);
+    const int64_t start = first + before;
+    const int64_t inside = std::clamp<int64_t>(width - start, 0, n - before);
+    BlendRun(target, source, 0, before, transform, identity);
+    if (inside > 0) BlendRun(target + before, source + start, 1, inside, transform, identity);
+    BlendRun(target + before + inside, source + width - 1, 0, n - before - inside, transform, identity);
+  } else {
+    for (int64_t done = 0, px = Wrap(first, bitmap.width); done < n; px = 0) {
+      const int64_t count = std::min(n - done, width - px);
+      BlendRun(target + done, source + px, 1, count, transform, identity);
+      done += count;
+    }
+  }
+  return true;
+}
+
+// One span [x0, x1) of row y, drawn from x = from on.
+void FillSpan(uint32_t* row, int32_t x0, int32_t from, int32_t x1, int32_t y, uint32_t solid, const BitmapWalk& walk,
+              const SwfColorTransform& transform, bool identity) {
+  if (walk.bitmap == nullptr) {
+    for (int32_t x = from; x < x1; ++x) BlendPixel(row[x], solid);
+    return;
+  }
+  const double u = walk.fromPixels.X(x0 + 0.5, y + 0.5), v = walk.fromPixels.Y(x0 + 0.5, y + 0.5);
+  if (FillStraightSpan(row, x0, from, x1, u, v, walk, transform, identity)) return;
+  if (WalkInRange(u, walk.fromPixels.a, x1 - x0) && WalkInRange(v, walk.fromPixels.b, x1 - x0)) {
+    FillBitmapSpan(row, x0, from, x1, u, v, walk, transform, identity, FloorInRange);
+  } else {
+    FillBitmapSpan(row, x0, from, x1, u, v, walk, transform, identity,
+                   [](double value) { return static_cast<int64_t>(std::floor(value)); });
   }
 }
 
 }  // namespace
 
 void DrawShape(const SwfShape& shape, const SwfAffine& toPixels, const SwfColorTransform& colorTransform,
-               const SwfBitmapLookup& bitmaps, platform::PixelImage& picture) {
+               const SwfBitmapLookup& bitmaps, const SwfPixelBox& clip, platform::PixelImage& picture) {
   const bool identity = colorTransform.IsIdentity();
   std::vector<PixelEdge> edges;
   std::vector<double> crossings;
@@ -88,8 +165,8 @@ void DrawShape(const SwfShape& shape, const SwfAffine& toPixels, const SwfColorT
       if (!identity) solid = TransformPixel(solid, colorTransform);
     }
 
-    int32_t firstRow = std::max(0, static_cast<int32_t>(std::ceil(top - 0.5)));
-    int32_t lastRow = std::min(picture.height, static_cast<int32_t>(std::ceil(bottom - 0.5)));
+    int32_t firstRow = std::max({0, clip.top, static_cast<int32_t>(std::ceil(top - 0.5))});
+    int32_t lastRow = std::min({picture.height, clip.bottom, static_cast<int32_t>(std::ceil(bottom - 0.5))});
     for (int32_t y = firstRow; y < lastRow; ++y) {
       double centre = y + 0.5;
       crossings.clear();
@@ -103,9 +180,9 @@ void DrawShape(const SwfShape& shape, const SwfAffine& toPixels, const SwfColorT
       for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
         double from = std::clamp(std::ceil(crossings[i] - 0.5), 0.0, static_cast<double>(picture.width));
         double to = std::clamp(std::ceil(crossings[i + 1] - 0.5), 0.0, static_cast<double>(picture.width));
-        if (from < to) {
-          FillSpan(row, static_cast<int32_t>(from), static_cast<int32_t>(to), y, solid, walk, colorTransform, identity);
-        }
+        const auto x0 = static_cast<int32_t>(from), x1 = std::min(static_cast<int32_t>(to), clip.right);
+        const int32_t drawnFrom = std::max(x0, clip.left);
+        if (drawnFrom < x1) FillSpan(row, x0, drawnFrom, x1, y, solid, walk, colorTransform, identity);
       }
     }
   }

@@ -9,10 +9,12 @@
 #include <memory>
 
 #include "frameweaver/swfplayer/SwfBitmaps.h"
+#include "frameweaver/swfplayer/SwfCanvas.h"
 #include "platform/image/ImageCodec.h"
 
 using SwfBitmapLookup = std::function<std::shared_ptr<const SwfBitmap>(uint16_t bitmapId)>;
 
-// toPixels maps the shape's twips to stage pixels.
+// toPixels maps the shape's twips to stage pixels. Only the pixels inside clip change; they
+// come out as drawing the whole shape would give them.
 void DrawShape(const SwfShape& shape, const SwfAffine& toPixels, const SwfColorTransform& colorTransform,
-               const SwfBitmapLookup& bitmaps, platform::PixelImage& picture);
+               const SwfBitmapLookup& bitmaps, const SwfPixelBox& clip, platform::PixelImage& picture);

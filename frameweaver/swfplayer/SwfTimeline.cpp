@@ -85,6 +85,7 @@ void SwfTimeline::Define(uint16_t id, SwfCharacter character) {
   auto& history = dictionary_[id];
   // A new definition over one that may be on the stage changes what the stage shows.
   if (!history.empty()) pending_.changesPicture = true;
+  pending_.changesCharacters = true;
   history.push_back({FrameCount(), static_cast<int32_t>(characters_.size())});
   characters_.push_back(std::move(character));
 }
@@ -93,7 +94,7 @@ void SwfTimeline::Free(uint16_t id) {
   auto found = dictionary_.find(id);
   if (found == dictionary_.end()) return;
   found->second.push_back({FrameCount(), -1});
-  pending_.changesPicture = true;
+  pending_.changesPicture = pending_.changesCharacters = true;
 }
 
 void SwfTimeline::ReadTags() {
@@ -174,13 +175,28 @@ void SwfTimeline::ReadTags() {
   }
   // Tags after the last ShowFrame make no frame of their own.
   changedBefore_.assign(frames_.size() + 1, 0);
-  for (size_t i = 0; i < frames_.size(); ++i) changedBefore_[i + 1] = changedBefore_[i] + (frames_[i].changesPicture ? 1 : 0);
+  definedBefore_.assign(frames_.size() + 1, 0);
+  for (size_t i = 0; i < frames_.size(); ++i) {
+    changedBefore_[i + 1] = changedBefore_[i] + (frames_[i].changesPicture ? 1 : 0);
+    definedBefore_[i + 1] = definedBefore_[i] + (frames_[i].changesCharacters ? 1 : 0);
+  }
 }
 
-bool SwfTimeline::SamePicture(int32_t from, int32_t to) const {
+namespace {
+
+// Whether no frame after the earlier of from and to, up to the later, is counted in before.
+bool NoneCountedBetween(const std::vector<int32_t>& before, int32_t from, int32_t to) {
   if (from > to) std::swap(from, to);
-  if (from < 0 || to >= FrameCount()) return false;
-  return changedBefore_[static_cast<size_t>(to) + 1] == changedBefore_[static_cast<size_t>(from) + 1];
+  if (from < 0 || static_cast<size_t>(to) + 1 >= before.size()) return false;
+  return before[static_cast<size_t>(to) + 1] == before[static_cast<size_t>(from) + 1];
+}
+
+}  // namespace
+
+bool SwfTimeline::SamePicture(int32_t from, int32_t to) const { return NoneCountedBetween(changedBefore_, from, to); }
+
+bool SwfTimeline::SameCharacters(int32_t from, int32_t to) const {
+  return NoneCountedBetween(definedBefore_, from, to);
 }
 
 std::optional<SwfTimeline::CharacterRef> SwfTimeline::Lookup(uint16_t id, int32_t frame) const {

@@ -53,6 +53,7 @@ struct SwfFrameOps {
   std::vector<SwfDisplayOp> display;
   std::vector<SwfStartSound> sounds;
   bool changesPicture = false;  // display ops or definitions: the picture may differ from the last frame's
+  bool changesCharacters = false;  // an identifier defined or freed: what it names may differ
 };
 
 class SwfTimeline {
@@ -71,6 +72,9 @@ class SwfTimeline {
   const SwfFrameOps& Frame(int32_t index) const { return frames_[static_cast<size_t>(index)]; }
   // True when no frame after from up to and including to changes the picture.
   bool SamePicture(int32_t from, int32_t to) const;
+  // True when no frame after the earlier of from and to, up to and including the later,
+  // defines or frees an identifier: every identifier names the same character (or none).
+  bool SameCharacters(int32_t from, int32_t to) const;
 
   // The character that id names at frame (after that frame's tags), with a key unique to
   // that definition in the movie; nothing when the id names no character then.
@@ -92,7 +96,9 @@ class SwfTimeline {
   int32_t stageWidth_ = 0, stageHeight_ = 0;
   double frameRate_ = 12;
   std::vector<SwfFrameOps> frames_;
-  std::vector<int32_t> changedBefore_;  // frames that change the picture, counted before each frame
+  // Frames that change the picture, and frames that define or free, counted before each frame.
+  std::vector<int32_t> changedBefore_;
+  std::vector<int32_t> definedBefore_;
   std::vector<SwfCharacter> characters_;
   // Per identifier, in file order: (frame, key into characters_ or -1 after FreeCharacter).
   std::unordered_map<uint16_t, std::vector<std::pair<int32_t, int32_t>>> dictionary_;

@@ -36,7 +36,7 @@
 #include "frameweaver/project/SceneFileCheck.h"
 #include "frameweaver/project/ShowSaveState.h"
 #include "frameweaver/server/ServerSteps.h"
-#include "frameweaver/swf/PicturePreparation.h"
+#include "frameweaver/picture/PicturePreparation.h"
 #include "frameweaver/swf/PreviewBuilder.h"
 #include "frameweaver/swfplayer/SwfPlayer.h"
 #include "frameweaver/project/OutputSettings.h"
@@ -83,7 +83,8 @@ constexpr const char* DUMMY_PICTURE = "damy.jpg";
 constexpr const char* PREVIEW_MOVIE = "tmp.swf";
 
 constexpr const char* PICTURE_FILTER =
-    "jpeg files|*.jpg;*.jpeg;*.jpe|bitmap files|*.bmp|gif files|*.gif|png files|*.png|";
+    "jpeg files|*.jpg;*.jpeg;*.jpe|bitmap files|*.bmp|gif files|*.gif|png files|*.png|"
+    "heif files|*.heic;*.heif|avif files|*.avif|webp files|*.webp|";
 constexpr const char* SOUND_FILTER = "mp3 files|*.mp3|wav files|*.wav|";
 constexpr const char* SAVE_PROJECT_FILTER = "slide show local files|*.fwb|slide show global files|*.fwx|";
 constexpr const char* OPEN_PROJECT_FILTER = "Frameweaver files|*.fwb|slide show global files|*.fwx|";

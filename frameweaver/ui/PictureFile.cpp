@@ -8,29 +8,17 @@
 #include "common/FileUtil.h"
 #include "common/PathUtil.h"
 #include "common/skin/SkinBitmaps.h"
-#include "platform/image/ImageCodec.h"
+#include "frameweaver/picture/PhotoLoading.h"
 
-namespace {
-
-using Decoder = std::optional<platform::PixelImage> (*)(std::span<const uint8_t>, std::string*);
-
-Decoder DecoderFor(const std::string& extension) {
-  if (extension == "jpg" || extension == "jpeg") return &platform::DecodeJpeg;
-  if (extension == "bmp") return &platform::DecodeBmp;
-  if (extension == "png") return &platform::DecodePng;
-  if (extension == "gif") return &platform::DecodeGif;
-  return nullptr;
-}
-
-}  // namespace
-
-QImage LoadPictureFile(const std::string& path, PictureFileKind* kind) {
-  Decoder decode = DecoderFor(LowerExtension(path));
-  if (kind != nullptr) *kind = decode != nullptr ? PictureFileKind::Known : PictureFileKind::Unknown;
+QImage LoadPictureFile(const std::string& path, PictureFileKind* kind, QSize drawnAtLeast) {
+  bool known = IsPictureExtension(LowerExtension(path));
+  if (kind != nullptr) *kind = known ? PictureFileKind::Known : PictureFileKind::Unknown;
   std::vector<uint8_t> file;
   // A missing picture is shown as none, as a missing sample picture is.
-  if (decode == nullptr || !FileExists(path) || !ReadWholeFile(path, file)) return {};
-  auto picture = decode(file, nullptr);
+  if (!known || !FileExists(path) || !ReadWholeFile(path, file)) return {};
+  // Upright and in sRGB, as the movies show it.
+  platform::ImageSize atLeast{std::max(drawnAtLeast.width(), 0), std::max(drawnAtLeast.height(), 0)};
+  auto picture = LoadPhoto(file, atLeast);
   return picture ? ToQImage(*picture) : QImage();
 }
 

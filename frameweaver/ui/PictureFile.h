@@ -4,14 +4,17 @@
 
 #include <QImage>
 #include <QRectF>
+#include <QSize>
 
 #include <string>
 
 enum class PictureFileKind { Unknown, Known };
 
-// By lower-case extension: "jpg"/"jpeg", "bmp", "png", "gif". A null image when the file is
-// missing or does not decode; kind says whether the extension was one of those.
-QImage LoadPictureFile(const std::string& path, PictureFileKind* kind = nullptr);
+// By lower-case extension, any of the picture kinds scenes show (JPEG, BMP, PNG, GIF, HEIF,
+// AVIF, WebP), upright and in sRGB. A null image when the file is missing or does not
+// decode; kind says whether the extension was one of those. A JPEG may come smaller than the
+// file when drawnAtLeast is given, never smaller than that size.
+QImage LoadPictureFile(const std::string& path, PictureFileKind* kind = nullptr, QSize drawnAtLeast = {});
 
 // The largest rectangle of the picture's shape inside the area, centred in it.
 QRectF FitCentred(QSizeF picture, const QRectF& area);

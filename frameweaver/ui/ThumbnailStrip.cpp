@@ -36,7 +36,9 @@ void CThumbnailStrip::SetCallbacks(CellCallback leftClicked, CellCallback rightC
 }
 
 void CThumbnailStrip::SetPicture(int row, int column, const std::string& path) {
-  At(row, column).picture = path.empty() ? QImage() : LoadPictureFile(path);
+  // A phone photo is decoded no larger than its cell needs; the strip is as big as its dialog.
+  QSize cell = CellRect(row, column).size();
+  At(row, column).picture = path.empty() ? QImage() : LoadPictureFile(path, nullptr, cell);
   update(CellRect(row, column));
 }
 

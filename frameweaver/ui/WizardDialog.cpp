@@ -7,7 +7,7 @@
 #include "common/PathUtil.h"
 #include "frameweaver/project/ProjectTables.h"
 #include "frameweaver/project/WizardScenes.h"
-#include "frameweaver/swf/PicturePreparation.h"
+#include "frameweaver/picture/PicturePreparation.h"
 #include "frameweaver/ui/ThumbnailStrip.h"
 #include "frameweaver/ui/WindowMessageEvent.h"
 #include "platform/qt/QtText.h"

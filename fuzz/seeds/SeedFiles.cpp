@@ -14,9 +14,10 @@
 #include "common/WaveSound.h"
 #include "frameweaver/project/ProjectBlock.h"
 #include "frameweaver/project/ProjectFiles.h"
-#include "frameweaver/swf/RasterImage.h"
+#include "frameweaver/picture/RasterImage.h"
 #include "frameweaver/swf/SwfBuilder.h"
 #include "fuzz/FuzzScratch.h"
+#include "fuzz/seeds/PhotoSeedFiles.h"
 #include "platform/avifile/AviWriter.h"
 #include "platform/image/ImageCodec.h"
 #include "tools/reelpress/AviToWmv.h"
@@ -285,7 +286,19 @@ const std::map<std::string_view, std::function<Seeds()>>& Makers() {
       {"bmp", [] { return Seeds{Raster(7, 5).BmpFileImage(), Raster(1, 1).BmpFileImage()}; }},
       {"gif", [] { return Seeds{Gif(5, 3), Gif(1, 1)}; }},
       {"png", [] { return Seeds{Png(9, 7), Png(1, 1)}; }},
-      {"jpeg", [] { return Seeds{Jpeg(16, 16, 90), Jpeg(9, 7, 10)}; }},
+      {"jpeg",
+       [] {
+         return Seeds{Jpeg(16, 16, 90), Jpeg(9, 7, 10), WithExifOrientation(Jpeg(16, 8, 80), 6, false),
+                      WithExifOrientation(Jpeg(7, 9, 60), 7, true)};
+       }},
+      {"heif",
+       [] {
+         return Seeds{Heif(Gradient(16, 16), 16, 16, false), Heif(Gradient(8, 6), 8, 6, true)};
+       }},
+      {"webp",
+       [] {
+         return Seeds{Webp(Gradient(16, 12), 16, 12, false), Webp(Gradient(5, 7), 5, 7, true)};
+       }},
       {"mp3_frames",
        [] { return Seeds{Mp3(0xFB, 0x90, 417, 3, false), Mp3(0xF3, 0x90, 261, 2, true), Mp3(0xE3, 0x90, 522, 2, false)}; }},
       {"avi", [] { return Seeds{Avi(false), Avi(true), Wave(1, 8000, 16, 50)}; }},

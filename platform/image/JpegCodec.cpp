@@ -52,7 +52,10 @@ void InstallErrorManager(JpegErrorManager& errors) {
 struct DecodeJob {
   std::span<const uint8_t> file;
   bool headerOnly;
+  ImageSize atLeast;   // 0 x 0: full size
   PixelImage* image;
+  JOCTET* icc;         // the profile the library assembled, freed by the caller
+  unsigned int iccSize;
   bool tooLarge;
   bool cmyk;           // four colour components, CMYK or YCCK
   bool invertedCmyk;   // stored as Adobe's programs store it: 255 is no ink
@@ -71,23 +74,52 @@ void CmykToColorref(std::span<uint32_t> pixels, bool inverted) {
   }
 }
 
+// The largest DCT scale divisor (8, 4, 2) whose result still covers atLeast; 1 for full size.
+unsigned int ScaleDivisor(JDIMENSION width, JDIMENSION height, ImageSize atLeast) {
+  if (atLeast.width <= 0 && atLeast.height <= 0) return 1;
+  for (unsigned int divisor : {8u, 4u, 2u}) {
+    // The library rounds the scaled size up.
+    int64_t scaledWidth = (int64_t{width} + divisor - 1) / divisor;
+    int64_t scaledHeight = (int64_t{height} + divisor - 1) / divisor;
+    if (scaledWidth >= atLeast.width && scaledHeight >= atLeast.height) return divisor;
+  }
+  return 1;
+}
+
+int32_t OrientationOfMarkers(const jpeg_decompress_struct* info) {
+  for (jpeg_saved_marker_ptr marker = info->marker_list; marker != nullptr; marker = marker->next) {
+    if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6 && std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
+      return image_detail::ExifOrientation({marker->data, marker->data_length});
+    }
+  }
+  return 1;
+}
+
 bool RunDecompress(jpeg_decompress_struct* info, JpegErrorManager* errors, DecodeJob* job) {
   if (setjmp(errors->jump)) return false;
   jpeg_create_decompress(info);
   jpeg_mem_src(info, job->file.data(), static_cast<unsigned long>(job->file.size()));
+  jpeg_save_markers(info, JPEG_APP0 + 1, 0xFFFF);  // EXIF
+  jpeg_save_markers(info, JPEG_APP0 + 2, 0xFFFF);  // ICC profile chunks
   jpeg_read_header(info, TRUE);
   job->image->width = static_cast<int32_t>(info->image_width);
   job->image->height = static_cast<int32_t>(info->image_height);
+  job->image->orientation = OrientationOfMarkers(info);
   job->cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
   job->invertedCmyk = job->cmyk && info->saw_Adobe_marker;
+  if (!jpeg_read_icc_profile(info, &job->icc, &job->iccSize)) job->iccSize = 0;
   if (job->headerOnly) return true;
   if (!image_detail::SizeAllowed(info->image_width, info->image_height)) {
     job->tooLarge = true;
     return false;
   }
+  info->scale_num = 1;
+  info->scale_denom = ScaleDivisor(info->image_width, info->image_height, job->atLeast);
   // Four bytes a pixel either way, so CMYK rows land in the same buffer.
   info->out_color_space = job->cmyk ? JCS_CMYK : image_detail::LITTLE_ENDIAN_HOST ? JCS_EXT_RGBX : JCS_EXT_XBGR;
   jpeg_start_decompress(info);
+  job->image->width = static_cast<int32_t>(info->output_width);
+  job->image->height = static_cast<int32_t>(info->output_height);
   job->image->pixels.resize(static_cast<size_t>(info->output_width) * info->output_height);
   uint32_t* first = job->image->pixels.data();
   while (info->output_scanline < info->output_height) {
@@ -114,7 +146,19 @@ struct DecodedJpeg {
   bool cmyk = false;
 };
 
-std::optional<DecodedJpeg> Decompress(std::span<const uint8_t> file, bool headerOnly, std::string* why) {
+class IccGuard {
+ public:
+  explicit IccGuard(JOCTET*& icc) : icc_(icc) {}
+  ~IccGuard() { std::free(icc_); }
+  IccGuard(const IccGuard&) = delete;
+  IccGuard& operator=(const IccGuard&) = delete;
+
+ private:
+  JOCTET*& icc_;
+};
+
+std::optional<DecodedJpeg> Decompress(std::span<const uint8_t> file, bool headerOnly, ImageSize atLeast,
+                                      std::string* why) {
   PixelImage image;
   JpegErrorManager errors;
   InstallErrorManager(errors);
@@ -122,7 +166,8 @@ std::optional<DecodedJpeg> Decompress(std::span<const uint8_t> file, bool header
   std::memset(&info, 0, sizeof info);
   info.err = &errors.base;
   DecompressGuard guard(info);
-  DecodeJob job{file, headerOnly, &image, false, false, false};
+  DecodeJob job{file, headerOnly, atLeast, &image, nullptr, 0, false, false, false};
+  IccGuard iccGuard(job.icc);
   bool decoded = false;
   try {
     decoded = RunDecompress(&info, &errors, &job);
@@ -136,6 +181,12 @@ std::optional<DecodedJpeg> Decompress(std::span<const uint8_t> file, bool header
   }
   if (errors.endedEarly) {
     Fail(why, "the JPEG file ends early");
+    return std::nullopt;
+  }
+  try {
+    if (job.icc != nullptr) image.iccProfile.assign(job.icc, job.icc + job.iccSize);
+  } catch (const std::bad_alloc&) {
+    Fail(why, "not enough memory for the picture");
     return std::nullopt;
   }
   if (job.cmyk) {
@@ -195,19 +246,33 @@ class CompressGuard {
 }  // namespace
 
 std::optional<PixelImage> DecodeJpeg(std::span<const uint8_t> file, std::string* why) {
-  auto decoded = Decompress(file, false, why);
+  return DecodeJpegAtLeast(file, ImageSize{}, why);
+}
+
+std::optional<PixelImage> DecodeJpegAtLeast(std::span<const uint8_t> file, ImageSize atLeast, std::string* why) {
+  auto decoded = Decompress(file, false, atLeast, why);
   if (!decoded) return std::nullopt;
   return std::move(decoded->image);
 }
 
 std::optional<ImageSize> ReadJpegSize(std::span<const uint8_t> file) {
-  auto header = Decompress(file, true, nullptr);
+  auto header = Decompress(file, true, ImageSize{}, nullptr);
   if (!header) return std::nullopt;
   return ImageSize{header->image.width, header->image.height};
 }
 
+int32_t ReadJpegOrientation(std::span<const uint8_t> file) {
+  auto header = Decompress(file, true, ImageSize{}, nullptr);
+  return header ? header->image.orientation : 1;
+}
+
+bool HasIccProfile(std::span<const uint8_t> jpeg) {
+  auto header = Decompress(jpeg, true, ImageSize{}, nullptr);
+  return header && !header->image.iccProfile.empty();
+}
+
 bool IsCmykJpeg(std::span<const uint8_t> file) {
-  auto header = Decompress(file, true, nullptr);
+  auto header = Decompress(file, true, ImageSize{}, nullptr);
   return header && header->cmyk;
 }
 

@@ -1,5 +1,5 @@
-// PNG through libpng's simplified reader, which handles every bit depth, palette and
-// gamma; alpha is laid over white.
+// PNG through libpng's simplified reader, which handles every bit depth, palette, interlace
+// and gamma; alpha is laid over white. The iCCP profile is reported for the caller.
 
 #include <png.h>
 
@@ -38,9 +38,11 @@ std::optional<PixelImage> DecodePng(std::span<const uint8_t> file, std::string* 
     Fail(why, "the picture is too large");
     return std::nullopt;
   }
-  // A 16-bit file is taken as it stands (the library would treat it as linear light and
-  // brighten its dark tones) and reduced to 8 bits here, alpha laid over white.
-  bool deep = (png.format & PNG_FORMAT_FLAG_LINEAR) != 0;
+  // A 16-bit file that does not say how its samples are encoded is taken as it stands (the
+  // library would treat it as linear light and brighten its dark tones) and reduced to 8
+  // bits here, alpha laid over white. One that states its gamma, as most writers do, is
+  // left to the library, which brings it to sRGB by that gamma.
+  bool deep = (png.format & PNG_FORMAT_FLAG_LINEAR) != 0 && !PngDeclaresGamma(file);
   png.format = deep ? PNG_FORMAT_LINEAR_RGB_ALPHA : PNG_FORMAT_RGB;
   try {
     std::vector<uint8_t> samples(PNG_IMAGE_SIZE(png));
@@ -71,6 +73,7 @@ std::optional<PixelImage> DecodePng(std::span<const uint8_t> file, std::string* 
         source += 3;
       }
     }
+    image.iccProfile = ReadPngIccProfile(file);
     return image;
   } catch (const std::bad_alloc&) {
     Fail(why, "not enough memory for the picture");

@@ -4,6 +4,7 @@
 // failed or stopped write never leaves a part file under the name a caller waits for. Paths
 // are as the file system spells them.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,8 +14,10 @@ class PartFile {
  public:
   // Nothing, with the reason in problem, when the target names something other than a
   // regular file (a renamed file would replace a device, pipe or folder) or the folder does
-  // not take a new file.
-  static std::unique_ptr<PartFile> Create(const std::string& target, std::string& problem);
+  // not take a new file. named hears each name before a file of that name is made, so that a
+  // caller who lists it for removal leaves nothing behind when killed at any moment.
+  static std::unique_ptr<PartFile> Create(const std::string& target, std::string& problem,
+                                          const std::function<void(const std::string&)>& named = {});
   ~PartFile();  // removes the part file unless it was committed
   PartFile(const PartFile&) = delete;
   PartFile& operator=(const PartFile&) = delete;

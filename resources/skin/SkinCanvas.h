@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "frameweaver/swf/RasterImage.h"
+#include "frameweaver/picture/RasterImage.h"
 
 struct Rgb {
   float r = 0;

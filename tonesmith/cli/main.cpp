@@ -3,6 +3,7 @@
 // or as MP3 when the output's name ends in ".mp3". MP3 goes through the MP3 tool, as in the
 // editor. Messages go to standard error in UTF-8.
 
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <charconv>
@@ -199,6 +200,11 @@ int main(int argc, char** argv) {
   }
   auto options = ParseArguments(argc, argv);
   if (!options) return 1;
+  // Each step of the chain builds whole new sounds of megabytes: keeping freed blocks in the
+  // heap spares the kernel mapping and zeroing fresh pages for every one of them.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  mallopt(M_TOP_PAD, 64 << 20);
 
   platform::ConsoleUi console;
   platform::ScopedUi scope(console);

@@ -11,6 +11,7 @@
 #include "frameweaver/project/ProjectFiles.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/ui/RecordingUi.h"
+#include "tests/frameweaver/cli/PhotoShow.h"
 #include "tests/frameweaver/swf/SwfTestSupport.h"
 #include "tests/platform/image/ExternalTool.h"
 #include "tests/support/CmykJpeg.h"
@@ -67,22 +68,10 @@ class PhotoFormatsTest : public ::testing::Test {
 
   // A still scene of each photo, one frame long.
   void SaveShow(int32_t fitMode) {
-    auto project = std::make_unique<ProjectData>();
-    project->stage_width = STAGE_W;
-    project->stage_height = STAGE_H;
-    project->bg_color = BACKGROUND;
-    for (const char* name : {"plain.jpg", "same.jpeg", "print.jpg"}) {
-      swf_test::AddScene(*project, dir_.File(name), 0, 0, 83);
-      project->Scene(project->scene_count - 1).fit_mode = fitMode;
-    }
-    ASSERT_TRUE(SaveLocalProject(dir_.File("show.fwb"), *project));
+    photo_show::SaveShow(dir_, {"plain.jpg", "same.jpeg", "print.jpg"}, {STAGE_W, STAGE_H, BACKGROUND}, fitMode);
   }
 
-  int Cli(const std::vector<std::string>& words) {
-    std::vector<std::string> argv = {FRAMEWEAVER_CLI};
-    argv.insert(argv.end(), words.begin(), words.end());
-    return RunTool(argv);
-  }
+  int Cli(const std::vector<std::string>& words) { return photo_show::Cli(words); }
 
   platform::RecordingUi ui_;
   platform::ScopedUi scope_{ui_};

@@ -10,7 +10,7 @@
 #include "frameweaver/output/CaptionDrawing.h"
 #include "frameweaver/output/FrameFiles.h"
 #include "frameweaver/output/SceneFrameRenderer.h"
-#include "frameweaver/swf/RasterImage.h"
+#include "frameweaver/picture/RasterImage.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/support/TempFolder.h"

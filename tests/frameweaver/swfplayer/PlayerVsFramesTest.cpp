@@ -7,7 +7,6 @@
 #include <cstring>
 #include <random>
 
-#include "common/FixedText.h"
 #include "frameweaver/swf/SwfMovie.h"
 #include "frameweaver/swfplayer/SwfPlayer.h"
 #include "platform/ui/RecordingUi.h"
@@ -35,21 +34,9 @@ class PlayerVsFramesTest : public ::testing::Test {
   void SetUp() override {
     show_.AddScene(0, 0, 0, STILL_MS);
     for (int32_t effect = 1; effect <= 17; ++effect) show_.AddScene(static_cast<uint32_t>(effect), effect, TRANSITION_MS, STILL_MS);
-    SceneData& latin = show_.Project().Scene(2);
-    SetFixedText(latin.text, "Caption");
-    latin.text_x = 8;
-    latin.text_y = 6;
-    latin.text_color = 0x0000FF;
-    SceneData& closing = show_.Project().Scene(17);  // the credit comes over this caption
-    SetFixedText(closing.text, "End");
-    closing.text_x = 10;
-    closing.text_y = 10;
-    closing.text_color = 0x00FFFF;
-    SceneData& japanese = show_.Project().Scene(13);
-    SetFixedText(japanese.text, "日本語の字幕");
-    japanese.text_x = 4;
-    japanese.text_y = 70;
-    japanese.text_color = 0xFFFFFF;
+    show_.SetCaption(2, "Caption", 8, 6, 0x0000FF);
+    show_.SetCaption(17, "End", 10, 10, 0x00FFFF);  // the credit comes over this caption
+    show_.SetCaption(13, "日本語の字幕", 4, 70, 0xFFFFFF);
     // Each scene's frames: its transition (none for the first), then its still frames.
     for (int scene = 0; scene < show_.Project().scene_count; ++scene) {
       int transition = scene == 0 ? 0 : FRAMES_PER_STEP;

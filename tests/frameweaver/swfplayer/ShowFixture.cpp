@@ -48,6 +48,14 @@ SceneData& ShowFixture::AddScene(uint32_t seed, int32_t effect, int32_t effectMs
   return scene;
 }
 
+void ShowFixture::SetCaption(int32_t scene, const char* text, int32_t x, int32_t y, uint32_t colour) {
+  SceneData& data = project_->Scene(scene);
+  SetFixedText(data.text, text);
+  data.text_x = x;
+  data.text_y = y;
+  data.text_color = colour;
+}
+
 std::string ShowFixture::BuildMovie() {
   FrameweaverSettings settings = DefaultFrameweaverSettings();
   SwfMovieOptions options;

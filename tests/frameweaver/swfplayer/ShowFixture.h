@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frameweaver/project/ProjectData.h"
-#include "frameweaver/swf/RasterImage.h"
+#include "frameweaver/picture/RasterImage.h"
 #include "tests/support/TempFolder.h"
 
 namespace swfplayer_test {
@@ -29,6 +29,8 @@ class ShowFixture {
   // differ with the seed, so that a picture drawn in the wrong place shows.
   std::string Picture(uint32_t seed);
   SceneData& AddScene(uint32_t seed, int32_t effect, int32_t effectMs, int32_t durationMs);
+  // Gives a scene added before a caption at (x, y) in a COLORREF colour.
+  void SetCaption(int32_t scene, const char* text, int32_t x, int32_t y, uint32_t colour);
 
   // Writes show.swf and the frame files; the movie's path.
   std::string BuildMovie();

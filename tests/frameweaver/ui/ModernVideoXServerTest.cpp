@@ -28,7 +28,7 @@ TEST_F(ModernVideoXTest, TheOutputDialogOffersMp4AndWebmAndTheMp4PlaysInChromium
   // The type list opened (kept as a screenshot of the whole screen, the list being a window
   // of its own), then its last row, WebM, chosen; the dialog is then left without a file.
   program_.Click(main, OUTPUT);
-  XWindow dialog = program_.WaitForWindow(QStringLiteral("Save As"));
+  XWindow dialog = program_.WaitForWindow(testing_support::IsFileDialog, "output dialog");
   program_.Activate(dialog);
   program_.KeysNow({QStringLiteral("Tab"), QStringLiteral("alt+Down")});
   QTest::qWait(700);  // opened is not yet painted

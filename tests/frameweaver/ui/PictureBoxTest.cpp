@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/FileUtil.h"
-#include "frameweaver/swf/RasterImage.h"
+#include "frameweaver/picture/RasterImage.h"
 #include "frameweaver/ui/PictureBox.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/ui/RecordingUi.h"

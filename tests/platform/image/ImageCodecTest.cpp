@@ -37,7 +37,9 @@ std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text
 
 // Reads a binary PPM (P6, maxval 255) or raw RGB24 of a known size.
 PixelImage RgbToImage(const std::vector<uint8_t>& rgb, size_t offset, int32_t width, int32_t height) {
-  PixelImage image{width, height, {}};
+  PixelImage image;
+  image.width = width;
+  image.height = height;
   for (size_t i = offset; i + 2 < rgb.size() && image.pixels.size() < size_t(width) * size_t(height); i += 3) {
     image.pixels.push_back(uint32_t{rgb[i + 2]} << 16 | uint32_t{rgb[i + 1]} << 8 | rgb[i]);
   }
@@ -267,6 +269,29 @@ TEST(ImageCodecTest, PicturesOverTheLimitAreRefusedFromTheirHeader) {
     }
     return jpeg;
   };
+  // A lossless WebP header: signature 0x2F, then width - 1 and height - 1 in 14 bits each.
+  auto webpOfSize = [](uint32_t width, uint32_t height) {
+    uint32_t bits = (width - 1) | (height - 1) << 14;
+    return std::vector<uint8_t>{'R', 'I', 'F', 'F', 18, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 5, 0, 0, 0,
+                                0x2F, uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24), 0};
+  };
+  // A real HEIC of 16 x 16 from heif-enc whose image spatial extents ("ispe") are forged.
+  testing_support::TempFolder folder;
+  folder.Write("small.png", *platform::EncodePng(std::vector<uint32_t>(256, 0x808080), 16, 16));
+  ASSERT_EQ(testing_support::RunTool({"heif-enc", "-o", testing_support::NativeOf(folder.File("small.heic")),
+                                      testing_support::NativeOf(folder.File("small.png"))}),
+            0);
+  auto heifOfSize = [&](uint32_t width, uint32_t height) {
+    std::vector<uint8_t> heif = folder.Read("small.heic");
+    for (size_t i = 0; i + 16 <= heif.size(); ++i) {
+      if (std::string(heif.begin() + long(i), heif.begin() + long(i) + 4) != "ispe") continue;
+      for (int b = 0; b < 4; ++b) {  // after the version and flags: width, height (big-endian)
+        heif[i + 8 + size_t(b)] = uint8_t(width >> (24 - 8 * b));
+        heif[i + 12 + size_t(b)] = uint8_t(height >> (24 - 8 * b));
+      }
+    }
+    return heif;
+  };
   const uint16_t over = 4096 + 1;  // 8192 x 4097 is one row more than the limit
   ASSERT_GT(int64_t{8192} * over, platform::MAX_IMAGE_PIXELS);
   const std::pair<const char*, std::vector<uint8_t>> tooLarge[] = {
@@ -277,6 +302,9 @@ TEST(ImageCodecTest, PicturesOverTheLimitAreRefusedFromTheirHeader) {
       {"BMP", testing_support::BmpOfSize(8192, over)},
       {"top-down BMP", testing_support::BmpOfSize(8192, -over)},
       {"JPEG", jpegOfSize(8192, over)},
+      {"WebP", webpOfSize(8192, over)},
+      {"WebP of 16384 x 16384", webpOfSize(16384, 16384)},
+      {"HEIF", heifOfSize(8192, over)},
   };
   for (const auto& [label, bytes] : tooLarge) {
     std::string why;
@@ -287,11 +315,31 @@ TEST(ImageCodecTest, PicturesOverTheLimitAreRefusedFromTheirHeader) {
   auto bmp = testing_support::BmpOfSize(300, 200);
   bmp.resize(bmp.size() + 900 * 200);  // its rows, which a BMP must hold to have a size
   for (const auto& bytes : {testing_support::GifOfSize(300, 200), testing_support::PngOfSize(300, 200), bmp,
-                            jpegOfSize(300, 200)}) {
+                            jpegOfSize(300, 200), webpOfSize(300, 200), heifOfSize(300, 200)}) {
     auto size = platform::ReadImageSize(bytes);
     ASSERT_TRUE(size);
     EXPECT_EQ(size->width, 300);
     EXPECT_EQ(size->height, 200);
+  }
+}
+
+// A big photo drawn small is decoded at the smallest DCT scale (1/8, 1/4, 1/2) whose size still
+// covers what is drawn, and at full size when no scale does.
+TEST(ImageCodecTest, JpegIsDecodedAtTheSmallestScaleThatCoversTheDrawnSize) {
+  auto jpeg = *platform::EncodeJpeg(std::vector<uint32_t>(160 * 120, 0x336699), 160, 120, 90);
+  const struct {
+    platform::ImageSize atLeast, decoded;
+  } CASES[] = {
+      {{0, 0}, {160, 120}},   {{20, 15}, {20, 15}},  {{21, 15}, {40, 30}},    {{20, 16}, {40, 30}},
+      {{80, 60}, {80, 60}},   {{81, 60}, {160, 120}}, {{300, 10}, {160, 120}},
+  };
+  for (const auto& c : CASES) {
+    auto image = platform::DecodeJpegAtLeast(jpeg, c.atLeast);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, c.decoded.width) << c.atLeast.width << " x " << c.atLeast.height;
+    EXPECT_EQ(image->height, c.decoded.height) << c.atLeast.width << " x " << c.atLeast.height;
+    EXPECT_EQ(image->pixels.size(), size_t(image->width) * size_t(image->height));
+    EXPECT_NEAR(int(image->pixels[image->pixels.size() / 2] & 0xFF), 0x99, 3);
   }
 }
 

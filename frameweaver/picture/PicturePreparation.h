@@ -1,15 +1,14 @@
 #pragma once
 // Turning a scene's picture into what the movie makers place on the stage: loading, fitting
 // to the stage, the prepared stage-sized JPEG, the picture's position by its base point, and
-// the offer to convert BMP, GIF and PNG pictures to JPEG. Nothing here knows the movie
-// formats.
+// the offer to convert other picture kinds to JPEG. Nothing here knows the movie formats.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "frameweaver/swf/PreparedPictureCache.h"
-#include "frameweaver/swf/RasterImage.h"
+#include "frameweaver/picture/PreparedPictureCache.h"
+#include "frameweaver/picture/RasterImage.h"
 #include "platform/image/ImageCodec.h"
 
 constexpr const char* PICTURE_UNREADABLE_MESSAGE = "画像ファイルを読み込めませんでした。";
@@ -19,11 +18,16 @@ constexpr const char* PICTURE_NOT_LOADED_MESSAGE =
 // The names of JPEG files: "jpg", "jpeg" and "jpe" (lower case, without the dot).
 bool IsJpegExtension(const std::string& lowerExtension);
 
-// JPEG pictures (by the lower-case extension) go through the image library, every other
-// name is read as a 24-bit BMP. A picture that is there but cannot be decoded shows its path
-// and PICTURE_NOT_LOADED_MESSAGE; a file that cannot be read shows the file messages. The
-// image is empty (0 x 0) after a failure.
-bool LoadPicture(RasterImage& image, const std::string& path);
+// Pictures named as a kind of PictureKinds() other than BMP are read by LoadPhoto (sRGB,
+// upright; a JPEG at the DCT scale that still covers drawnAtLeast), every other name as a
+// 24-bit BMP. A picture that is there but cannot be decoded shows its path and
+// PICTURE_NOT_LOADED_MESSAGE; a file that cannot be read shows the file messages. The image
+// is empty (0 x 0) after a failure.
+bool LoadPicture(RasterImage& image, const std::string& path, platform::ImageSize drawnAtLeast = {});
+
+// LoadPicture and FitToStage in one, the picture decoded no larger than the fit needs. False
+// (the image a stage of the background) when the picture could not be loaded.
+bool LoadFittedPicture(RasterImage& image, const std::string& path, const PictureFit& fit);
 
 // Writes the image as a quality-100 JPEG when the target's extension names a JPEG; any other
 // target writes nothing and reports nothing.
@@ -41,13 +45,14 @@ struct PreparedJpeg {
   int32_t height = 0;
 };
 
-// The stage-ready JPEG bytes of a picture: fit mode 2 takes the picture file's own bytes (it
-// must be a JPEG; a CMYK one is encoded again in RGB), other modes load, fit and encode it.
+// The stage-ready JPEG bytes of a picture: fit mode 2 takes the picture file's own bytes when
+// it is an upright RGB JPEG without a colour profile, and otherwise encodes it again at its
+// own size (upright, sRGB, RGB: players show JPEG files as they are); other modes load, fit
+// and encode it.
 // Nothing when the picture cannot be used (its message shown).
 std::optional<StagePicture> MakeStagePicture(const std::string& picture, const PictureFit& fit);
 
-// Makes the stage-ready JPEG of a picture: fit mode 2 copies the picture file unchanged (it
-// must be a JPEG; a CMYK one is encoded again in RGB), other modes load, fit and encode it. The file is picture + ".tmp.jpg"
+// Makes the stage-ready JPEG of a picture as MakeStagePicture does. The file is picture + ".tmp.jpg"
 // when that name is free and the picture's folder writable, otherwise a new file in
 // tempFolder (created when missing); no existing file is ever replaced. A picture that
 // cannot be used gives a stage of the background colour (after its message). Nothing when
@@ -56,8 +61,8 @@ std::optional<PreparedJpeg> PrepareJpeg(const std::string& picture, int32_t fitM
                                         int32_t stageHeight, uint32_t background, const std::string& tempFolder,
                                         PreparedPictureCache* cache = nullptr);
 
-// Width and height of an image file of any of the library's formats; nothing when it cannot
-// be read (the file messages) or is no picture.
+// Width and height of an image file of any of the library's formats, once upright; nothing
+// when it cannot be read (the file messages) or is no picture.
 std::optional<platform::ImageSize> GetImageSize(const std::string& path);
 
 struct PicturePosition {
@@ -72,7 +77,8 @@ struct PicturePosition {
 PicturePosition AnchorPicture(int32_t basePoint, int32_t stageWidth, int32_t stageHeight, int32_t width,
                               int32_t height, int32_t imageX, int32_t imageY);
 
-// For a chosen picture of extension "bmp", "gif" or "png": asks whether to convert it, asks
-// for the JPEG's name and writes it; path and extension then name the JPEG. Other extensions
-// agree without asking. False when the user cancels or the picture cannot be converted.
+// For a chosen picture of a kind other than JPEG ("bmp", "gif", "png", "heic", "heif",
+// "avif", "webp"): asks whether to convert it, asks for the JPEG's name and writes it
+// (upright, sRGB); path and extension then name the JPEG. Other extensions agree without
+// asking. False when the user cancels or the picture cannot be converted.
 bool ConfirmJpegConversion(std::string& path, std::string& extension);

@@ -1,4 +1,4 @@
-#include "frameweaver/swf/RasterImage.h"
+#include "frameweaver/picture/RasterImage.h"
 
 #include <algorithm>
 #include <cmath>

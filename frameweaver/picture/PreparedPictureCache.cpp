@@ -1,4 +1,4 @@
-#include "frameweaver/swf/PreparedPictureCache.h"
+#include "frameweaver/picture/PreparedPictureCache.h"
 
 #include <tuple>
 #include <utility>

@@ -1,21 +1,27 @@
-#include "frameweaver/swf/PicturePreparation.h"
+#include "frameweaver/picture/PicturePreparation.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 #include "common/FileUtil.h"
 #include "common/GeneralError.h"
 #include "common/PathUtil.h"
+#include "frameweaver/picture/PhotoLoading.h"
 #include "frameweaver/project/SceneData.h"
 #include "platform/ui/Ui.h"
 
 namespace {
 
 constexpr int JPEG_QUALITY = 100;
+// What is read of a picture to learn its size and orientation before it is decoded: a JPEG's
+// EXIF block sits in its first 64 KiB, its frame header after any colour profile.
+constexpr size_t HEADER_BYTES = size_t{1} << 20;
 
 void ShowPictureNotLoaded(const std::string& path) {
   platform::CurrentUi().ShowMessage(path + "\n" + PICTURE_NOT_LOADED_MESSAGE, platform::MessageStyle::Ok);
@@ -35,23 +41,39 @@ std::optional<StagePicture> BackgroundStage(const PictureFit& fit) {
 
 std::optional<StagePicture> FittedPicture(const std::string& picture, const PictureFit& fit) {
   RasterImage image;
-  if (!LoadPicture(image, picture)) return std::nullopt;
-  FitToStage(image, fit.fitMode, fit.stageWidth, fit.stageHeight, fit.background);
+  if (!LoadFittedPicture(image, picture, fit)) return std::nullopt;
   return EncodeImage(image);
 }
 
-// Fit mode 2: the picture's own bytes, when they are a JPEG whose size can be read. A CMYK
-// photo is encoded again in RGB at its own size, since players show only RGB JPEGs.
+// A JPEG that players show as it is meant to be seen: RGB, upright, no colour profile.
+bool ShowsAsItIs(std::span<const uint8_t> jpeg) {
+  return !platform::IsCmykJpeg(jpeg) && platform::ReadImageOrientation(jpeg) == 1 && !platform::HasIccProfile(jpeg);
+}
+
+// Fit mode 2: the picture's own bytes, when they are a JPEG whose size can be read and that
+// players show as it is; any other picture is encoded again at its own size.
 std::optional<StagePicture> PictureAsItIs(const std::string& picture, const PictureFit& fit) {
   std::vector<uint8_t> file;
   if (!ReadWholeFile(picture, file)) return std::nullopt;
   auto size = platform::ReadImageSize(file);
-  if (platform::SniffImageFormat(file) != platform::ImageFormat::Jpeg || !size) {
+  if (!size || !IsPictureExtension(LowerExtension(picture))) {
     ShowPictureNotLoaded(picture);
     return std::nullopt;
   }
-  if (platform::IsCmykJpeg(file)) return FittedPicture(picture, fit);
+  if (platform::SniffImageFormat(file) != platform::ImageFormat::Jpeg || !ShowsAsItIs(file)) {
+    return FittedPicture(picture, fit);
+  }
   return StagePicture{std::move(file), size->width, size->height};
+}
+
+// The size the fitted picture is drawn at: what the fit's factor makes of the upright picture.
+platform::ImageSize DrawnSize(platform::ImageSize upright, const PictureFit& fit) {
+  if (fit.fitMode == 2 || upright.width <= 0 || upright.height <= 0) return {};
+  double sx = static_cast<double>(fit.stageWidth) / upright.width;
+  double sy = static_cast<double>(fit.stageHeight) / upright.height;
+  double factor = fit.fitMode == 1 ? std::min(sx, sy) : fit.fitMode == 0 ? std::max(sx, sy) : sx;
+  return {static_cast<int32_t>(std::ceil(upright.width * factor)),
+          static_cast<int32_t>(std::ceil(upright.height * factor))};
 }
 
 }  // namespace
@@ -60,16 +82,17 @@ bool IsJpegExtension(const std::string& lowerExtension) {
   return lowerExtension == "jpg" || lowerExtension == "jpeg" || lowerExtension == "jpe";
 }
 
-bool LoadPicture(RasterImage& image, const std::string& path) {
+bool LoadPicture(RasterImage& image, const std::string& path, platform::ImageSize drawnAtLeast) {
   image = RasterImage();
-  if (!IsJpegExtension(LowerExtension(path))) {
+  std::string extension = LowerExtension(path);
+  if (!IsPictureExtension(extension) || extension == "bmp") {
     if (image.LoadBmp(path)) return true;
     if (FileExists(path)) ShowPictureNotLoaded(path);
     return false;
   }
   std::vector<uint8_t> file;
   if (!ReadWholeFile(path, file)) return false;
-  auto decoded = platform::DecodeImage(file);
+  auto decoded = LoadPhoto(file, drawnAtLeast);
   if (!decoded) {
     ShowPictureNotLoaded(path);
     return false;
@@ -78,6 +101,21 @@ bool LoadPicture(RasterImage& image, const std::string& path) {
   image.height = decoded->height;
   image.pixels = std::move(decoded->pixels);
   return true;
+}
+
+bool LoadFittedPicture(RasterImage& image, const std::string& path, const PictureFit& fit) {
+  platform::ImageSize drawn;
+  std::string extension = LowerExtension(path);
+  if (IsPictureExtension(extension) && extension != "bmp") {
+    // The header is enough; a file that cannot be read says so in LoadPicture, and a header
+    // past the first bytes only costs the full-size decode.
+    std::vector<uint8_t> head;
+    ReadFileQuiet(path, head, HEADER_BYTES);
+    if (auto upright = ReadUprightSize(head)) drawn = DrawnSize(*upright, fit);
+  }
+  bool loaded = LoadPicture(image, path, drawn);
+  FitToStage(image, fit.fitMode, fit.stageWidth, fit.stageHeight, fit.background);
+  return loaded;
 }
 
 bool SaveJpeg(const RasterImage& image, const std::string& target) {
@@ -130,7 +168,7 @@ std::optional<PreparedJpeg> PrepareJpeg(const std::string& picture, int32_t fitM
 std::optional<platform::ImageSize> GetImageSize(const std::string& path) {
   std::vector<uint8_t> file;
   if (!ReadWholeFile(path, file)) return std::nullopt;
-  return platform::ReadImageSize(file);
+  return ReadUprightSize(file);
 }
 
 PicturePosition AnchorPicture(int32_t basePoint, int32_t stageWidth, int32_t stageHeight, int32_t width,

@@ -1,7 +1,7 @@
 // The kept pictures: least recently used first out past the byte bound, unusable and missing
 // pictures never kept.
 
-#include "frameweaver/swf/PreparedPictureCache.h"
+#include "frameweaver/picture/PreparedPictureCache.h"
 
 #include <gtest/gtest.h>
 

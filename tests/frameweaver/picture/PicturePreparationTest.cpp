@@ -1,10 +1,11 @@
-#include "frameweaver/swf/PicturePreparation.h"
+#include "frameweaver/picture/PicturePreparation.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/GeneralError.h"
+#include "common/PathUtil.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/frameweaver/swf/SwfTestSupport.h"
 #include "tests/platform/image/ExternalTool.h"
@@ -184,7 +185,7 @@ TEST_F(PicturePreparationTest, PicturesThatCannotBeUsedBecomeTheBackgroundStage)
   EXPECT_EQ(dir_.AllFiles(), (std::vector<std::string>{"cut.jpg", "deep16.bmp", "text.jpg"}));
 }
 
-TEST_F(PicturePreparationTest, LoadPictureReadsJpegNamesByTheLibraryAndOtherNamesAsBmp) {
+TEST_F(PicturePreparationTest, LoadPictureReadsPictureNamesByTheLibraryAndOtherNamesAsBmp) {
   RasterImage image;
   image.Create(5, 4, 0x00102030);
   ASSERT_TRUE(image.SaveBmp(dir_.File("p.bmp")));
@@ -198,10 +199,10 @@ TEST_F(PicturePreparationTest, LoadPictureReadsJpegNamesByTheLibraryAndOtherName
     EXPECT_EQ(loaded.width, 30) << name;
   }
   EXPECT_TRUE(ui_.messages.empty());
-  dir_.Write("p.png", swf_test::TestJpeg(30, 20));  // not a JPEG name: read as a BMP, which it is not
-  EXPECT_FALSE(LoadPicture(loaded, dir_.File("p.png")));
+  dir_.Write("p.tif", swf_test::TestJpeg(30, 20));  // no picture kind's name: read as a BMP, which it is not
+  EXPECT_FALSE(LoadPicture(loaded, dir_.File("p.tif")));
   EXPECT_TRUE(loaded.IsEmpty());
-  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{dir_.File("p.png") + "\n" + NOT_LOADED});
+  EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{dir_.File("p.tif") + "\n" + NOT_LOADED});
 }
 
 TEST_F(PicturePreparationTest, SaveJpegWritesOnlyJpegTargets) {
@@ -240,6 +241,10 @@ TEST_F(PicturePreparationTest, JpegConversionAsksNamesAndWrites) {
   ASSERT_EQ(RunTool({"ffmpeg", "-y", "-v", "error", "-i", dir_.File("a.png"), "-pix_fmt", "bgr24",
                      dir_.File("a.bmp")}),
             0);
+  ASSERT_EQ(RunTool({"heif-enc", "-o", dir_.File("a.heic"), dir_.File("a.png")}), 0);
+  ASSERT_EQ(RunTool({"heif-enc", "-o", dir_.File("a.heif"), dir_.File("a.png")}), 0);
+  ASSERT_EQ(RunTool({"heif-enc", "-A", "-o", dir_.File("a.avif"), dir_.File("a.png")}), 0);
+  ASSERT_EQ(RunTool({"cwebp", "-quiet", dir_.File("a.png"), "-o", dir_.File("a.webp")}), 0);
   const struct {
     const char* name;
     const char* question;
@@ -247,6 +252,10 @@ TEST_F(PicturePreparationTest, JpegConversionAsksNamesAndWrites) {
       {"a.bmp", "BMPファイルをJPGファイルに変換しますか？"},
       {"a.gif", "GIFファイルをJPGファイルに変換しますか？"},
       {"a.png", "PNGファイルをJPGファイルに変換しますか？"},
+      {"a.heic", "HEICファイルをJPGファイルに変換しますか？"},
+      {"a.heif", "HEIFファイルをJPGファイルに変換しますか？"},
+      {"a.avif", "AVIFファイルをJPGファイルに変換しますか？"},
+      {"a.webp", "WebPファイルをJPGファイルに変換しますか？"},
   };
   for (const auto& offer : offers) {
     ui_.questions.clear();
@@ -255,7 +264,7 @@ TEST_F(PicturePreparationTest, JpegConversionAsksNamesAndWrites) {
     std::string target = dir_.File(std::string(offer.name) + ".jpg");
     ui_.fileAnswers = {platform::FileDialogResult{target, 1}};
     std::string path = dir_.File(offer.name);
-    std::string extension = path.substr(path.size() - 3);
+    std::string extension = LowerExtension(path);
     ASSERT_TRUE(ConfirmJpegConversion(path, extension)) << offer.name;
     EXPECT_EQ(ui_.questions, std::vector<std::string>{offer.question});
     ASSERT_EQ(ui_.fileDialogs.size(), 1u);
