@@ -10,8 +10,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-fexec-charset=CP932//TRANSLIT)
 elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  set(CMAKE_CXX_COMPILER_LAUNCHER
-      ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/clang-cp932.py ${CMAKE_CXX_COMPILER_LAUNCHER})
+  set(launcher ${PROJECT_SOURCE_DIR}/scripts/clang-cp932.py)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${Python3_EXECUTABLE} ${launcher} ${CMAKE_CXX_COMPILER_LAUNCHER})
+  # The launcher is part of the compile: when it changes, every object is made again.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${launcher})
+  file(SHA1 ${launcher} launcher_version)
+  string(SUBSTRING ${launcher_version} 0 12 launcher_version)
+  add_compile_definitions(FW_TEXT_LAUNCHER_${launcher_version})
 endif()
 
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow)
