@@ -373,18 +373,61 @@ TEST_F(OutputJobTest, AMissingReelpressIsReportedAndTheJobStillCleansUp) {
 TEST_F(OutputJobTest, CancellingAtAnyStepLeavesNoTempFilesAndNoWorkFiles) {
   MakeShow(240, 320);
   // The last one is set while the AVI is handed to reelpress, which is stopped at once.
-  const std::pair<const char*, int32_t> cases[] = {
-      {"画像変換中 シーン2", OUTPUT_AVI}, {"音声処理中 シーン1", OUTPUT_AVI}, {"合成処理中", OUTPUT_WMV}};
+  // The last two stop reelpress and the phone converter that reads its WMV meanwhile.
+  const std::pair<const char*, int32_t> cases[] = {{"画像変換中 シーン2", OUTPUT_AVI},
+                                                   {"音声処理中 シーン1", OUTPUT_AVI},
+                                                   {"合成処理中", OUTPUT_WMV},
+                                                   {"合成処理中", OUTPUT_3GP},
+                                                   {"file:000000 video 変換中", OUTPUT_3G2}};
   for (const auto& [trigger, kind] : cases) {
     cancel_.store(false);
     owner_.messages.clear();
     CancellingUi cancelling(ui_, cancel_, trigger);
     platform::ScopedUi scope(cancelling);
-    EXPECT_EQ(Run(kind == OUTPUT_AVI ? "c.avi" : "c.wmv", kind), 0) << trigger;
+    const char* output = kind == OUTPUT_AVI ? "c.avi" : kind == OUTPUT_WMV ? "c.wmv" : kind == OUTPUT_3GP ? "c.3gp" : "c.3g2";
+    EXPECT_EQ(Run(output, kind), 0) << trigger;
     EXPECT_EQ(owner_.messages, std::vector<uint32_t>{UM_OUTPUT_CANCELLED}) << trigger;
     EXPECT_TRUE(TempFiles().empty()) << trigger;
     EXPECT_TRUE(out_.AllFiles().empty()) << trigger;
   }
+}
+
+// reelpress killed while the phone converter reads its WMV: the converter stops without a
+// message of its own (reelpress's failure is silent, as ever), and nothing is left but what
+// the stand-in leaves, so no half-made file is taken for the result.
+TEST_F(OutputJobTest, AReelpressKilledMidWayEndsThePhoneConversionWithNoResult) {
+  MakeShow(240, 320);
+  for (int i = 0; i < project_->scene_count; ++i) project_->Scene(i).duration_ms = 3000;
+  ASSERT_EQ(Run("whole.wmv", OUTPUT_WMV), 1);
+  auto wholeSize = out_.Read("whole.wmv").size();
+  std::filesystem::remove(NativeOf(out_.File("whole.wmv")));
+  owner_.messages.clear();
+
+  // The stand-in kills reelpress once its part file holds three quarters of the WMV.
+  std::filesystem::remove(NativeOf(tools_.File("reelpress")));
+  tools_.WriteText("reelpress",
+                   "#!/bin/sh\n"
+                   "\"$REAL\" \"$@\" & writer=$!\n"
+                   "while kill -0 $writer 2>/dev/null; do\n"
+                   "  for part in \"$2\".part*; do\n"
+                   "    if [ -f \"$part\" ] && [ \"$(stat -c %s \"$part\")\" -gt $KILL_AT ]; then\n"
+                   "      kill -9 $writer; wait $writer; rm -f \"$part\"; exit 1\n"
+                   "    fi\n"
+                   "  done\n"
+                   "done\n"
+                   "exit 1\n");
+  std::filesystem::permissions(NativeOf(tools_.File("reelpress")), std::filesystem::perms::owner_all);
+  setenv("REAL", REELPRESS, 1);
+  setenv("KILL_AT", std::to_string(wholeSize * 3 / 4).c_str(), 1);
+  for (const char* output : {"k.3gp", "k.3g2"}) {
+    EXPECT_EQ(Run(output, std::string(output).ends_with("3gp") ? OUTPUT_3GP : OUTPUT_3G2), 1) << output;
+  }
+  unsetenv("REAL");
+  unsetenv("KILL_AT");
+  EXPECT_TRUE(owner_.messages.empty());
+  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_TRUE(out_.AllFiles().empty());
+  EXPECT_TRUE(TempFiles().empty());
 }
 
 // A job killed outright leaves its work files; the next job removes them, and only them.
