@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+
+#include "frameweaver/output/PartFileNames.h"
 
 namespace {
 
@@ -61,20 +61,6 @@ uint32_t PacketSizeOf(const std::vector<uint8_t>& header, uint64_t headerSize) {
     at += size;
   }
   return 0;
-}
-
-// The files beside the target whose names are the target's with ".part" and more: the part
-// files a writer makes (platform::PartFile).
-std::vector<std::filesystem::path> PartFilesOf(const std::string& target) {
-  std::filesystem::path path(target);
-  std::string prefix = path.filename().string() + ".part";
-  std::vector<std::filesystem::path> parts;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path().empty() ? "." : path.parent_path(),
-                                                               error)) {
-    if (entry.path().filename().string().rfind(prefix, 0) == 0) parts.push_back(entry.path());
-  }
-  return parts;
 }
 
 }  // namespace

@@ -530,12 +530,14 @@ TEST_F(OutputJobTest, TheNextJobRemovesWhatAKilledJobLeftAndNothingElse) {
   }
   program_.WriteText("temp/notes.txt", "the user's");
   out_.WriteText("movie.wmv", "half-made by reelpress");
+  out_.WriteText("movie.wmv.partAb12Cd", "half-made by reelpress, killed with the job");
   out_.WriteText("mine.wmv", "the user's");
+  out_.WriteText("mine.wmv.partAb12Cd", "the user's");
   UnfinishedFiles(temp.UnfinishedList()).Add(out_.File("movie.wmv"));
 
   ASSERT_EQ(Run("show.avi", OUTPUT_AVI), 1);
   EXPECT_EQ(TempFiles(), std::vector<std::string>{"temp/notes.txt"});
-  EXPECT_EQ(out_.AllFiles(), (std::vector<std::string>{"mine.wmv", "show.avi"}));
+  EXPECT_EQ(out_.AllFiles(), (std::vector<std::string>{"mine.wmv", "mine.wmv.partAb12Cd", "show.avi"}));
 }
 
 // A setup.ini without an MP3 tool, as a fresh one is.
