@@ -4,6 +4,7 @@
 // the offer to convert other picture kinds to JPEG. Nothing here knows the movie formats.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -51,6 +52,12 @@ struct PreparedJpeg {
 // and encode it.
 // Nothing when the picture cannot be used (its message shown).
 std::optional<StagePicture> MakeStagePicture(const std::string& picture, const PictureFit& fit);
+
+// The stage-ready JPEG of a picture as MakeStagePicture makes it (taken from the cache when
+// one is given), or a stage of the background colour when the picture cannot be used (after
+// its message). Nothing only when not even that could be encoded.
+std::shared_ptr<const StagePicture> StagePictureOf(const std::string& picture, const PictureFit& fit,
+                                                   PreparedPictureCache* cache = nullptr);
 
 // Makes the stage-ready JPEG of a picture as MakeStagePicture does. The file is picture + ".tmp.jpg"
 // when that name is free and the picture's folder writable, otherwise a new file in

@@ -136,7 +136,6 @@ TEST_F(MovieChecksumTest, AviOfPhotosIsWrittenAsBefore) {
     PreparedPictureCache cache(MakeStagePicture);
     FrameRenderRequest request;
     request.basePath = dir_.File("seq_bmp.bmp");
-    request.tempFolder = dir_.File("temp");
     request.pictures = &cache;
     request.creditAddress = DEFAULT_CREDIT_ADDRESS;
     request.workers = workers;
