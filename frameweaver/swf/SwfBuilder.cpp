@@ -73,15 +73,19 @@ void CSwfBuilder::PatchLE32(size_t at, uint32_t value) {
   for (size_t i = 0; i < 4; ++i) buffer_.get()[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-void CSwfBuilder::PutTag(uint16_t code, std::span<const uint8_t> body, bool longForm) {
+void CSwfBuilder::PutTagHeader(uint16_t code, size_t bodySize, bool longForm) {
   ByteWriter header;
-  if (body.size() < 0x3F && !longForm) {
-    header.LE16(static_cast<uint16_t>(code << 6 | body.size()));  // TagCodeAndLength
+  if (bodySize < 0x3F && !longForm) {
+    header.LE16(static_cast<uint16_t>(code << 6 | bodySize));  // TagCodeAndLength
   } else {
-    header.LE16(static_cast<uint16_t>(code << 6 | 0x3F));         // TagCodeAndLength: long
-    header.LE32(static_cast<uint32_t>(body.size()));              // Length
+    header.LE16(static_cast<uint16_t>(code << 6 | 0x3F));      // TagCodeAndLength: long
+    header.LE32(static_cast<uint32_t>(bodySize));              // Length
   }
   Append(header.Data());
+}
+
+void CSwfBuilder::PutTag(uint16_t code, std::span<const uint8_t> body, bool longForm) {
+  PutTagHeader(code, body.size(), longForm);
   Append(body);
 }
 
@@ -140,11 +144,13 @@ void CSwfBuilder::DefineBitsJpeg(int32_t characterId, std::span<const uint8_t> j
   if (jpeg.size() < 2 || jpeg[jpeg.size() - 2] != 0xFF || jpeg.back() != 0xD9) {
     ShowSwfBuilderError(SWF_ERROR_NOT_JPEG);
   }
-  ByteWriter body;
-  body.LE16(static_cast<uint16_t>(characterId));  // CharacterId
-  body.Bytes(std::vector<uint8_t>{0xFF, 0xD9, 0xFF, 0xD8});  // an empty encoding table ahead of the image
-  body.Bytes(jpeg);                                // JPEGData
-  PutTag(SWF_TAG_DEFINE_BITS_JPEG2, body.Data());
+  // The picture's bytes go into the movie as they are, without a copy of the body between.
+  ByteWriter head;
+  head.LE16(static_cast<uint16_t>(characterId));  // CharacterId
+  head.Bytes(std::vector<uint8_t>{0xFF, 0xD9, 0xFF, 0xD8});  // an empty encoding table ahead of the image
+  PutTagHeader(SWF_TAG_DEFINE_BITS_JPEG2, head.Size() + jpeg.size());
+  Append(head.Data());
+  Append(jpeg);                                   // JPEGData
 }
 
 void CSwfBuilder::DefineBitmapShape2(int32_t shapeId, int32_t bitmapId, int32_t x0, int32_t y0, int32_t height,

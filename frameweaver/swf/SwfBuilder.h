@@ -85,6 +85,7 @@ class CSwfBuilder {
  private:
   void Reserve(size_t elementSize);
   void Append(std::span<const uint8_t> bytes);
+  void PutTagHeader(uint16_t code, size_t bodySize, bool longForm = false);
   void PutTag(uint16_t code, std::span<const uint8_t> body, bool longForm = false);
   void DefineFont2(int32_t fontId, uint8_t flags);
   void PatchLE16(size_t at, uint16_t value);
