@@ -82,6 +82,16 @@ bool IsPhotoPath(const std::string& path) {
   return IsPictureExtension(extension) && extension != "bmp";
 }
 
+// The whole file, its memory taken once at the file's size rather than grown (and copied)
+// while it is read; a file larger than any picture grows as it is read.
+bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& file) {
+  constexpr uint64_t RESERVED_BYTES_AT_MOST = uint64_t{256} << 20;
+  if (auto size = RegularFileSize(path); size && *size < RESERVED_BYTES_AT_MOST) {
+    file.reserve(static_cast<size_t>(*size) + 1);  // the read asks for one byte past the end
+  }
+  return ReadWholeFile(path, file);
+}
+
 bool LoadBmpPicture(RasterImage& image, const std::string& path) {
   if (image.LoadBmp(path)) return true;
   if (FileExists(path)) ShowPictureNotLoaded(path);
@@ -111,7 +121,7 @@ bool LoadPicture(RasterImage& image, const std::string& path, platform::ImageSiz
   image = RasterImage();
   if (!IsPhotoPath(path)) return LoadBmpPicture(image, path);
   std::vector<uint8_t> file;
-  return ReadWholeFile(path, file) && DecodePhoto(image, path, file, drawnAtLeast);
+  return ReadPictureFile(path, file) && DecodePhoto(image, path, file, drawnAtLeast);
 }
 
 bool LoadFittedPicture(RasterImage& image, const std::string& path, const PictureFit& fit) {
@@ -119,7 +129,7 @@ bool LoadFittedPicture(RasterImage& image, const std::string& path, const Pictur
   bool loaded = false;
   if (!IsPhotoPath(path)) {
     loaded = LoadBmpPicture(image, path);
-  } else if (std::vector<uint8_t> file; ReadWholeFile(path, file)) {
+  } else if (std::vector<uint8_t> file; ReadPictureFile(path, file)) {
     // The size is read from the header bytes alone; a header past them only costs the
     // full-size decode.
     std::span<const uint8_t> head(file.data(), std::min(file.size(), HEADER_BYTES));
@@ -146,6 +156,8 @@ void FitToStage(RasterImage& image, int32_t fitMode, int32_t stageWidth, int32_t
   double sx = static_cast<double>(stageWidth) / image.width;
   double sy = static_cast<double>(stageHeight) / image.height;
   double factor = fitMode == 1 ? std::min(sx, sy) : fitMode == 0 ? std::max(sx, sy) : sx;
+  // A picture decoded at the stage's own size is already what the fit makes of it.
+  if (factor == 1.0 && image.width == stageWidth && image.height == stageHeight) return;
   image.ScaleIntoCanvas(factor, stageWidth, stageHeight, fill);
 }
 

@@ -2,7 +2,8 @@
 // writers as they stood before picture preparation was made faster. The photos are large
 // enough to be decoded at a reduced DCT scale, one is stored sideways with an EXIF
 // orientation, one is a PNG, one is missing; they are shown with every fit mode, with and
-// without transitions, some in several scenes, with a caption and the closing credit.
+// without transitions, some in several scenes, some decoded at the stage's own size, with a
+// caption and the closing credit.
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,7 @@ class MovieChecksumTest : public ::testing::Test {
     dir_.Write("tall.jpg", WithOrientation(PhotoJpeg(700, 520, 2), 6));  // upright it is 520 x 700
     dir_.Write("stage.jpg", PhotoJpeg(160, 120, 3));     // the stage's own size
     dir_.Write("small.jpg", PhotoJpeg(90, 70, 4));
+    dir_.Write("eightfold.jpg", PhotoJpeg(1280, 960, 6));  // decoded at 1/8, the stage's size
     dir_.Write("flat.png", platform::EncodePng(PhotoPixels(300, 200, 5), 300, 200).value());
     project_->stage_width = 160;
     project_->stage_height = 120;
@@ -79,7 +81,8 @@ class MovieChecksumTest : public ::testing::Test {
         {"stage.jpg", 2, 2, 0, "", ""},          {"small.jpg", 6, 2, 8, "", "gone.mp3"},
         {"flat.png", 9, 0, 0, "", ""},           {"wide.jpg", 14, 1, 3, "Again", ""},
         {"missing.jpg", 0, 0, 0, "", ""},        {"tall.jpg", 0, 2, 1, "", "lost.mp3"},
-        {"wide.jpg", 17, 0, 0, "", ""},
+        {"wide.jpg", 17, 0, 0, "", ""},           {"stage.jpg", 0, 0, 0, "", ""},
+        {"eightfold.jpg", 5, 1, 0, "", ""},
     };
     for (const ShowScene& spec : scenes) {
       SceneData& scene = project_->Scene(project_->scene_count++);
@@ -116,7 +119,7 @@ TEST_F(MovieChecksumTest, FlashMovieOfPhotosIsWrittenAsBefore) {
     if (cached) options.pictures = &cache;
     ASSERT_TRUE(BuildSwfMovie(*project_, dir_.File("show.swf"), false, dir_.Path(), settings_, options));
     uint64_t sum = Checksum(dir_.Read("show.swf"));
-    EXPECT_EQ(sum, 0xaa7e1bf1e46ae6c4ULL) << std::hex << "0x" << sum;
+    EXPECT_EQ(sum, 0xbd525ff888dfb68fULL) << std::hex << "0x" << sum;
   }
   // Each build reports the missing files once, in the order of their scenes.
   std::vector<std::string> reported;
@@ -141,7 +144,7 @@ TEST_F(MovieChecksumTest, AviOfPhotosIsWrittenAsBefore) {
     request.workers = workers;
     ASSERT_TRUE(RenderFramesToAvi(*project_, request, dir_.File("show.avi"), 12).has_value());
     uint64_t sum = Checksum(dir_.Read("show.avi"));
-    EXPECT_EQ(sum, 0xac2d86d4a8d186cdULL) << std::hex << "workers " << workers << ": 0x" << sum;
+    EXPECT_EQ(sum, 0xe8315331826d6459ULL) << std::hex << "workers " << workers << ": 0x" << sum;
   }
 }
 
