@@ -1,16 +1,11 @@
 #include "frameweaver/picture/PicturePreparation.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
+#include <span>
+#include <vector>
 
 #include "common/FileUtil.h"
-#include "common/GeneralError.h"
 #include "common/PathUtil.h"
 #include "frameweaver/picture/PhotoLoading.h"
 #include "frameweaver/project/SceneData.h"
@@ -176,21 +171,6 @@ std::shared_ptr<const StagePicture> StagePictureOf(const std::string& picture, c
   if (jpeg) return jpeg;
   auto stage = BackgroundStage(fit);
   return stage ? std::make_shared<const StagePicture>(std::move(*stage)) : nullptr;
-}
-
-std::optional<PreparedJpeg> PrepareJpeg(const std::string& picture, int32_t fitMode, int32_t stageWidth,
-                                        int32_t stageHeight, uint32_t background, const std::string& tempFolder,
-                                        PreparedPictureCache* cache) {
-  auto jpeg = StagePictureOf(picture, PictureFit{fitMode, stageWidth, stageHeight, background}, cache);
-  if (!jpeg) return std::nullopt;
-  std::string beside = picture + ".tmp.jpg";
-  if (WriteNewFile(beside, jpeg->jpeg)) return PreparedJpeg{beside, jpeg->width, jpeg->height};
-  if (auto inTemp = WriteUniqueFile(tempFolder, "picture", ".tmp.jpg", jpeg->jpeg)) {
-    return PreparedJpeg{*inTemp, jpeg->width, jpeg->height};
-  }
-  platform::CurrentUi().ShowMessage(beside, platform::MessageStyle::Ok);
-  ShowGeneralError(GENE_CANNOT_OPEN);
-  return std::nullopt;
 }
 
 std::optional<platform::ImageSize> GetImageSize(const std::string& path) {

@@ -131,7 +131,9 @@ TEST_F(MovieChecksumTest, FlashMovieOfPhotosIsWrittenAsBefore) {
   std::vector<std::string> thrice;
   for (int build = 0; build < 3; ++build) thrice.insert(thrice.end(), once.begin(), once.end());
   EXPECT_EQ(reported, thrice);
-  EXPECT_FALSE(dir_.Has("wide.jpg.tmp.jpg"));
+  // Nothing is left beside the pictures.
+  EXPECT_EQ(dir_.AllFiles(), (std::vector<std::string>{"eightfold.jpg", "flat.png", "show.swf", "small.jpg",
+                                                        "stage.jpg", "tall.jpg", "wide.jpg"}));
 }
 
 TEST_F(MovieChecksumTest, AviOfPhotosIsWrittenAsBefore) {
