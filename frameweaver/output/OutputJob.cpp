@@ -245,7 +245,6 @@ int Job::Run() {
   // conversion here; the server gets the show upright, with the turned size, and turns it
   // itself.
   render.turn = IsPhoneVideo(kind_) && project_.portrait == 1 && !ForServer();
-  render.tempFolder = temp_.Folder();
   // A picture shown in several scenes is prepared once for the job; a few dozen stage JPEGs
   // are kept at most, so that a long show does not hold all of them.
   PreparedPictureCache pictures(MakeStagePicture, JOB_PICTURE_BYTES);

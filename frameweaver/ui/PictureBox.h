@@ -1,7 +1,9 @@
 #pragma once
 // The picture preview: up to 6 boxes, each showing one picture file on a control of its
 // window over a white background, either at its own size from the top-left corner or
-// scaled to fit the area with its aspect ratio kept, centred, smoothly.
+// scaled to fit the area with its aspect ratio kept, centred, smoothly. A box holds its
+// picture decoded no larger than it is drawn (a JPEG shrinks in its decoder), so a
+// 24-megapixel photo in a small box costs little time and memory.
 
 #include <QImage>
 
@@ -48,18 +50,27 @@ class CPictureBox {
   void Free();
 
   int32_t Count() const { return count_; }
+  // The size of the box's picture as it is held in memory (empty when there is none).
+  QSize DecodedSize(int32_t box) const;
 
   static void ErrorMsg(int code);
 
  private:
   struct Box {
     std::unique_ptr<COffScreenPicture> surface;
-    QImage picture;
+    std::string path;
+    QImage picture;     // possibly smaller than the file: see fileSize
+    QSize fileSize;     // the picture's own upright size, in which part is given
     bool fit = true;
     SourceRect part;
   };
 
   Box* At(int32_t box);
+  const Box* At(int32_t box) const;
+  // The part shown, in the picture's own pixels; empty when nothing of it is.
+  static QRect ShownPart(const Box& box);
+  // Decodes the picture again when the held one is too small for how it is drawn now.
+  static void EnsureSharpEnough(Box& box);
   static void Draw(Box& box);
 
   std::array<Box, MAX_BOXES> boxes_;

@@ -10,7 +10,7 @@
 #include "common/skin/SkinBitmaps.h"
 #include "frameweaver/picture/PhotoLoading.h"
 
-QImage LoadPictureFile(const std::string& path, PictureFileKind* kind, QSize drawnAtLeast) {
+QImage LoadPictureFile(const std::string& path, PictureFileKind* kind, QSize drawnAtLeast, QSize* uprightSize) {
   bool known = IsPictureExtension(LowerExtension(path));
   if (kind != nullptr) *kind = known ? PictureFileKind::Known : PictureFileKind::Unknown;
   std::vector<uint8_t> file;
@@ -19,7 +19,12 @@ QImage LoadPictureFile(const std::string& path, PictureFileKind* kind, QSize dra
   // Upright and in sRGB, as the movies show it.
   platform::ImageSize atLeast{std::max(drawnAtLeast.width(), 0), std::max(drawnAtLeast.height(), 0)};
   auto picture = LoadPhoto(file, atLeast);
-  return picture ? ToQImage(*picture) : QImage();
+  if (!picture) return {};
+  if (uprightSize != nullptr) {
+    auto size = ReadUprightSize(file);
+    *uprightSize = size ? QSize(size->width, size->height) : QSize(picture->width, picture->height);
+  }
+  return ToQImage(*picture);
 }
 
 QRectF FitCentred(QSizeF picture, const QRectF& area) {

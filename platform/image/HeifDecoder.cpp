@@ -68,6 +68,33 @@ std::vector<uint8_t> ProfileOf(const heif_image_handle* handle) {
   return profile;
 }
 
+// The nclx box's colours when its primaries are not sRGB's. Unspecified primaries, and
+// BT.709's whatever their curve, are taken as sRGB, as every picture without a profile is.
+std::optional<SignalledColours> SignalledColoursOf(const heif_image_handle* handle) {
+  if (heif_image_handle_get_color_profile_type(handle) != heif_color_profile_type_nclx) return std::nullopt;
+  heif_color_profile_nclx* nclx = nullptr;
+  if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || nclx == nullptr) {
+    return std::nullopt;
+  }
+  std::unique_ptr<heif_color_profile_nclx, decltype(&heif_nclx_color_profile_free)> owned(
+      nclx, &heif_nclx_color_profile_free);
+  if (nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
+      nclx->color_primaries == heif_color_primaries_unspecified) {
+    return std::nullopt;
+  }
+  SignalledColours colours;
+  colours.red[0] = nclx->color_primary_red_x;
+  colours.red[1] = nclx->color_primary_red_y;
+  colours.green[0] = nclx->color_primary_green_x;
+  colours.green[1] = nclx->color_primary_green_y;
+  colours.blue[0] = nclx->color_primary_blue_x;
+  colours.blue[1] = nclx->color_primary_blue_y;
+  colours.white[0] = nclx->color_primary_white_x;
+  colours.white[1] = nclx->color_primary_white_y;
+  colours.transfer = static_cast<int32_t>(nclx->transfer_characteristics);
+  return colours;
+}
+
 }  // namespace
 
 std::optional<ImageSize> ReadHeifSize(std::span<const uint8_t> file) {
@@ -115,6 +142,7 @@ std::optional<PixelImage> DecodeHeif(std::span<const uint8_t> file, std::string*
       }
     }
     image.iccProfile = ProfileOf(handle);
+    if (image.iccProfile.empty()) image.signalledColours = SignalledColoursOf(handle);
     return image;
   } catch (const std::bad_alloc&) {
     Fail(why, "not enough memory for the picture");

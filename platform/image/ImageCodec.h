@@ -14,6 +14,17 @@
 
 namespace platform {
 
+// Colours stated by numbers rather than by a profile (HEIF's and AVIF's nclx colour box):
+// the chromaticities (x, y) of the red, green and blue primaries and of the white point,
+// and the transfer curve by its ITU-T H.273 code.
+struct SignalledColours {
+  float red[2] = {};
+  float green[2] = {};
+  float blue[2] = {};
+  float white[2] = {};
+  int32_t transfer = 2;  // unspecified
+};
+
 struct PixelImage {
   int32_t width = 0;
   int32_t height = 0;
@@ -24,6 +35,8 @@ struct PixelImage {
   int32_t orientation = 1;
   // The embedded ICC colour profile, empty when there is none (the pixels are then sRGB).
   std::vector<uint8_t> iccProfile;
+  // Set only for primaries other than sRGB's (Display P3, BT.2020) and no profile.
+  std::optional<SignalledColours> signalledColours;
 };
 
 struct ImageSize {

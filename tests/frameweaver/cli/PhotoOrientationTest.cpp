@@ -139,41 +139,63 @@ TEST_F(PhotoOrientationTest, EveryPhotoKindShowsTheSamePicture) {
   EXPECT_TRUE(ui_.messages.empty());
 }
 
-// A photo in Adobe RGB with its profile: the video shows the colours ImageMagick's own
-// conversion to sRGB gives, not the Adobe RGB numbers as they stand.
-TEST_F(PhotoOrientationTest, AnEmbeddedProfileIsConvertedToSrgb) {
+// Photos in another colour space than sRGB, each with the conversion to sRGB an outside tool
+// made: the video shows those colours, not the stored numbers as they stand.
+//   - a JPEG in Adobe RGB with its ICC profile, and ImageMagick's own conversion back;
+//   - an AVIF whose nclx colour box states Display P3 primaries and the sRGB curve, turned
+//     into those primaries by ffmpeg's zscale from the upright picture and coded by ffmpeg,
+//     so that the upright picture's own colours are the answer.
+TEST_F(PhotoOrientationTest, ColoursOfAnotherSpaceAreConvertedToSrgb) {
   const std::string PROFILES = "/usr/share/color/icc/";
   auto png = platform::EncodePng(testing_support::UprightPhoto(PHOTO_W, PHOTO_H), PHOTO_W, PHOTO_H);
   ASSERT_TRUE(png);
   dir_.Write("upright.png", *png);
-  ASSERT_EQ(RunTool({"convert", NativeOf(dir_.File("upright.png")), "-profile", PROFILES + "sRGB.icc", "-profile",
+  const std::string upright = NativeOf(dir_.File("upright.png"));
+  ASSERT_EQ(RunTool({"convert", upright, "-profile", PROFILES + "sRGB.icc", "-profile",
                      PROFILES + "compatibleWithAdobeRGB1998.icc", "-quality", "98", NativeOf(dir_.File("adobe.jpg"))}),
             0);
   ASSERT_EQ(RunTool({"convert", NativeOf(dir_.File("adobe.jpg")), "-profile", PROFILES + "sRGB.icc",
-                     NativeOf(dir_.File("srgb.png"))}),
+                     NativeOf(dir_.File("adobe-srgb.png"))}),
             0);
-  SaveShow({"adobe.jpg"}, 2);
-  std::vector<ShownFrame> video = AviFrames();
-  ASSERT_EQ(video.size(), 1u);
-  std::vector<uint8_t> expected = testing_support::RgbOfPicture(NativeOf(dir_.File("srgb.png")));
-  std::vector<uint8_t> asStored = testing_support::RgbOfPicture(NativeOf(dir_.File("adobe.jpg")));
-  ASSERT_EQ(expected.size(), size_t{PHOTO_W} * PHOTO_H * 3);
-  ASSERT_EQ(asStored.size(), expected.size());
-  // The photo, centred on the stage.
-  const int32_t left = (STAGE_W - PHOTO_W) / 2, top = (STAGE_H - PHOTO_H) / 2;
-  double shownDifference = 0, storedDifference = 0;
-  for (int32_t y = 0; y < PHOTO_H; ++y) {
-    for (int32_t x = 0; x < PHOTO_W * 3; ++x) {
-      size_t at = size_t(y * PHOTO_W * 3 + x);
-      int shown = video[0].rgb[size_t((top + y) * STAGE_W * 3 + left * 3 + x)];
-      shownDifference += std::abs(shown - int(expected[at]));
-      storedDifference += std::abs(int(asStored[at]) - int(expected[at]));
+  ASSERT_EQ(RunTool({"ffmpeg", "-v", "error", "-y", "-i", upright, "-vf",
+                     "format=gbrpf32le,zscale=primariesin=709:transferin=iec61966-2-1:matrixin=gbr:rangein=full:"
+                     "primaries=smpte432:transfer=iec61966-2-1:matrix=gbr:range=full,format=rgb24",
+                     NativeOf(dir_.File("p3.png"))}),
+            0);
+  ASSERT_EQ(RunTool({"ffmpeg", "-v", "error", "-y", "-i", NativeOf(dir_.File("p3.png")), "-c:v", "libaom-av1", "-crf",
+                     "4", "-still-picture", "1", "-pix_fmt", "gbrp", "-colorspace", "rgb", "-color_range", "pc",
+                     "-color_primaries", "smpte432", "-color_trc", "iec61966-2-1", NativeOf(dir_.File("p3.avif"))}),
+            0);
+  struct Case {
+    const char* photo;
+    const char* inSrgb;
+  };
+  const Case cases[] = {{"adobe.jpg", "adobe-srgb.png"}, {"p3.avif", "upright.png"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.photo);
+    SaveShow({c.photo}, 2);
+    std::vector<ShownFrame> video = AviFrames();
+    ASSERT_EQ(video.size(), 1u);
+    std::vector<uint8_t> expected = testing_support::RgbOfPicture(NativeOf(dir_.File(c.inSrgb)));
+    std::vector<uint8_t> asStored = testing_support::RgbOfPicture(NativeOf(dir_.File(c.photo)));
+    ASSERT_EQ(expected.size(), size_t{PHOTO_W} * PHOTO_H * 3);
+    ASSERT_EQ(asStored.size(), expected.size());
+    // The photo, centred on the stage.
+    const int32_t left = (STAGE_W - PHOTO_W) / 2, top = (STAGE_H - PHOTO_H) / 2;
+    double shownDifference = 0, storedDifference = 0;
+    for (int32_t y = 0; y < PHOTO_H; ++y) {
+      for (int32_t x = 0; x < PHOTO_W * 3; ++x) {
+        size_t at = size_t(y * PHOTO_W * 3 + x);
+        int shown = video[0].rgb[size_t((top + y) * STAGE_W * 3 + left * 3 + x)];
+        shownDifference += std::abs(shown - int(expected[at]));
+        storedDifference += std::abs(int(asStored[at]) - int(expected[at]));
+      }
     }
+    double samples = double(PHOTO_W) * PHOTO_H * 3;
+    EXPECT_LE(shownDifference / samples, 2.0) << "as stored: " << storedDifference / samples;
+    // The fixture is meaningful: taken as sRGB, the stored numbers would be visibly off.
+    EXPECT_GT(storedDifference / samples, 4.0);
   }
-  double samples = double(PHOTO_W) * PHOTO_H * 3;
-  EXPECT_LE(shownDifference / samples, 2.0);
-  // The fixture is meaningful: taken as sRGB, the stored numbers would be visibly off.
-  EXPECT_GT(storedDifference / samples, 4.0);
 }
 
 }  // namespace

@@ -272,7 +272,6 @@ TEST_F(OutputJobTest, StreamedResultsAreThoseOfTheFrameFilesByteForByte) {
   TempFolder reference;
   FrameRenderRequest render;
   render.basePath = reference.File("seq_bmp.bmp");
-  render.tempFolder = reference.Path();
   render.creditAddress = env_.creditAddress;
   int frames = RenderSceneFrames(*project_, render);
   ASSERT_EQ(WriteFramesToAvi(reference.File("video.avi"), FramePrefixOf(render.basePath), 12, frames), 1);

@@ -54,10 +54,16 @@ std::vector<std::string> Texts() {
       case 1: texts.push_back(Pick(random, upper, scale)); break;
       case 2: texts.push_back(Pick(random, bytes, scale)); break;
       case 3: texts.push_back(Kanji(random, scale / 2 + 1)); break;
-      default:
-        texts.push_back(Pick(random, bytes, scale / 8) + Pick(random, digits, scale / 3) + Kanji(random, scale / 16) +
-                        Pick(random, upper, scale / 4));
+      default: {
+        // One after the other, in the order the recorded sums were made with: the operands
+        // of one expression may be drawn in any order.
+        std::string upperPart = Pick(random, upper, scale / 4);
+        std::string kanjiPart = Kanji(random, scale / 16);
+        std::string digitPart = Pick(random, digits, scale / 3);
+        std::string bytePart = Pick(random, bytes, scale / 8);
+        texts.push_back(bytePart + digitPart + kanjiPart + upperPart);
         break;
+      }
     }
   }
   return texts;

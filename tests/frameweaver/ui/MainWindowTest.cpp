@@ -48,6 +48,7 @@
 #include "tests/platform/http/LoopbackServer.h"
 #include "tests/frameweaver/ui/ProgramFolder.h"
 #include "tests/support/EventLoopWait.h"
+#include "tests/support/PhotoFixtures.h"
 #include "tests/support/QrCodeReader.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/RunCommand.h"
@@ -271,6 +272,54 @@ TEST_F(MainWindowTest, DroppedFilesOfTheWrongKindOrSeveralAreRefused) {
   EXPECT_EQ(window_->Project().scene_count, 0);
   window_->DropFiles({Picture("c.jpg", 0xFF)});
   EXPECT_EQ(window_->Project().scene_count, 1);
+}
+
+// Photos of the kinds phones and the web give, in the material library: each is offered, and
+// the one chosen becomes a scene once converted to JPEG after the question naming its kind.
+TEST_F(MainWindowTest, PhotoKindsFromTheMaterialLibraryBecomeJpegScenes) {
+  TempFolder made;
+  testing_support::WritePhotoKinds(made, testing_support::UprightPhoto(96, 64), 96, 64);
+  for (const char* kind : {"heic", "avif", "webp"}) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(made.File(std::string("photo.") + kind), bytes));
+    folder_.Write(std::string("Library/photo.") + kind, bytes);
+  }
+  Open();
+  struct Case {
+    const char* name;
+    const char* question;
+  };
+  const Case cases[] = {{"photo.heic", "HEICファイルをJPGファイルに変換しますか？"},
+                        {"photo.avif", "AVIFファイルをJPGファイルに変換しますか？"},
+                        {"photo.webp", "WebPファイルをJPGファイルに変換しますか？"}};
+  int32_t scenes = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string converted = folder_.File(std::string(c.name) + ".jpg");
+    ui_.questionAnswers.push_back(true);
+    ui_.fileAnswers.push_back(platform::FileDialogResult{converted, 1});
+    QStringList offered;
+    // The library is modal: it is answered from the event loop it runs.
+    QTimer::singleShot(0, [&] {
+      auto* library = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(library, nullptr);
+      auto* list = library->findChild<QListWidget*>(QStringLiteral("library"));
+      for (int i = 0; i < list->count(); ++i) offered << list->item(i)->text();
+      auto found = list->findItems(QString::fromLatin1(c.name), Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1);
+      list->setCurrentItem(found.front());
+      emit list->itemDoubleClicked(found.front());
+    });
+    Click(CMD_MATERIAL_LIBRARY);
+    for (const char* kind : {"photo.avif", "photo.heic", "photo.webp"}) EXPECT_TRUE(offered.contains(kind)) << kind;
+    EXPECT_EQ(ui_.questions.back(), c.question);
+    ASSERT_EQ(window_->Project().scene_count, ++scenes);
+    EXPECT_EQ(window_->Project().Scene(scenes - 1).image_file, converted);
+    auto probe = RunCommand("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 " +
+                            ShellQuote(converted));
+    EXPECT_EQ(probe.output, "mjpeg,96,64\n");
+    List()->setCurrentRow(window_->Project().scene_count);  // the end marker again
+  }
 }
 
 TEST_F(MainWindowTest, CancellingTheSoundDialogRemovesTheSceneSound) {

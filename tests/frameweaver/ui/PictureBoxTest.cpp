@@ -129,6 +129,39 @@ TEST_F(PictureBoxTest, NothingToShowLeavesTheBoxWhite) {
   EXPECT_TRUE(ui_.messages.empty());
 }
 
+// A big JPEG is held no larger than the box draws it, and decoded again, sharper, when it is
+// shown at its own size or a small part of it fills the box.
+TEST_F(PictureBoxTest, BigPictureIsHeldAtTheSizeItIsDrawn) {
+  constexpr int32_t BIG_WIDTH = 1600;
+  constexpr int32_t BIG_HEIGHT = 800;
+  std::vector<uint32_t> pixels(static_cast<size_t>(BIG_WIDTH) * BIG_HEIGHT);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<int32_t>(i % BIG_WIDTH) < BIG_WIDTH / 2 ? RED : BLUE;
+  auto jpeg = platform::EncodeJpeg(pixels, BIG_WIDTH, BIG_HEIGHT, 90);
+  ASSERT_TRUE(jpeg && WriteWholeFile(folder_.File("big.jpg"), *jpeg));
+
+  int32_t box = boxes_.Create(*host_, {0, 0, 100, 100}, folder_.File("big.jpg"), true);
+  QSize held = boxes_.DecodedSize(box);
+  EXPECT_GE(held.width(), 100);
+  EXPECT_LE(held.width(), 2 * 100);
+  QImage shown = Shown();
+  EXPECT_TRUE(IsWhite(shown.pixel(50, 20)));
+  EXPECT_TRUE(IsRed(shown.pixel(3, 27)));
+  EXPECT_TRUE(IsBlue(shown.pixel(96, 72)));
+
+  // The last 10 x 10 pixels fill the box: drawn ten times their size, they need the whole decode.
+  boxes_.SetSourceRect(box, {BIG_WIDTH - 10, BIG_HEIGHT - 10, BIG_WIDTH, BIG_HEIGHT});
+  EXPECT_EQ(boxes_.DecodedSize(box), QSize(BIG_WIDTH, BIG_HEIGHT));
+  EXPECT_TRUE(IsBlue(Shown().pixel(50, 50)));
+
+  boxes_.Load(box, folder_.File("big.jpg"));
+  boxes_.SetSourceRect(box, {});
+  boxes_.SetFit(box, false);
+  EXPECT_EQ(boxes_.DecodedSize(box), QSize(BIG_WIDTH, BIG_HEIGHT));
+  shown = Shown();
+  EXPECT_TRUE(IsRed(shown.pixel(5, 5)));
+  EXPECT_TRUE(IsRed(shown.pixel(95, 95)));
+}
+
 TEST_F(PictureBoxTest, AtMostSixBoxes) {
   std::vector<std::unique_ptr<CSkinStatic>> hosts;
   for (int i = 0; i < CPictureBox::MAX_BOXES; ++i) {
