@@ -30,11 +30,12 @@ ctest --test-dir "$BUILD" --output-on-failure --parallel "$((2 * $(nproc)))" --t
 
 # The threads of playback (audio devices and Tonesmith's player), of Tonesmith's effect chain
 # worker, of the output job (frames drawn on workers and streamed into the AVI, the sound
-# track beside them), of reelpress and of the decoding ahead of the phone converter under
-# ThreadSanitizer: only their test programs are built, so this stays
-# short. The suppressions cover system libraries whose own locks it cannot see.
+# track beside them, the WMV read while reelpress writes it), of the stage pictures made
+# ahead by workers, of reelpress and of the decoding ahead of the phone converter under
+# ThreadSanitizer: only their test programs are built, so this stays short. The
+# suppressions cover system libraries whose own locks it cannot see.
 TSAN_BUILD=build-tsan
-TSAN_TESTS=(platform_audio_tests platform_media_tests reelpress_tests tonesmith_player_tests tonesmith_effect_worker_tests frame_stream_tests output_job_tests)
+TSAN_TESTS=(platform_audio_tests platform_media_tests reelpress_tests tonesmith_player_tests tonesmith_effect_worker_tests frame_stream_tests output_job_tests wmv_being_written_tests picture_tests)
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON -DFW_TSAN=ON -DFW_TESTS=ON "${LAUNCHER[@]}"
 cmake --build "$TSAN_BUILD" --parallel "$(nproc)" --target "${TSAN_TESTS[@]}"
 for test in "${TSAN_TESTS[@]}"; do

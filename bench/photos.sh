@@ -22,9 +22,11 @@ trap 'rm -rf "$work"' EXIT
 write_photo_show "$work" $scenes 6000x4000
 
 # Runs a command RUNS times; prints the best wall time and the peak memory (KiB) of that run.
+# The movies of the run before are removed first, so that no run backs up an earlier output.
 timed() {
   local run result best_time= best_kib=
   for run in $(seq "$runs"); do
+    rm -f "$work/ours.avi" "$work/ours.avi.bak" "$work/ours.swf"
     /usr/bin/time -o "$work/time.txt" -f "%e %M" "$@" > /dev/null 2>&1
     result=$(tail -n 1 "$work/time.txt")
     if [[ -z $best_time ]] || (($(echo "${result% *} < $best_time" | bc -l))); then

@@ -82,7 +82,6 @@ int Frames(const char* projectPath, const char* folder) {
   if (!LoadLocalProject(projectPath, *project)) return 1;
   FrameRenderRequest request;
   request.basePath = std::string(folder) + "/seq_bmp.bmp";
-  request.tempFolder = folder;
   request.creditAddress = "https://frameweaver.example/";
   auto start = std::chrono::steady_clock::now();
   int frames = RenderSceneFrames(*project, request);

@@ -36,8 +36,8 @@ int RunFramesCommand(const CliArgs& args) {
   auto project = std::make_unique<ProjectData>();
   if (!projectPath || !aviPath || !LoadLocalProject(*projectPath, *project)) return 1;
 
-  // Prepared pictures that cannot go beside their picture, and the frame files when they are
-  // to be kept, go to the folder asked for or to a private one removed afterwards.
+  // The frame files, when they are to be kept, go to the folder asked for; otherwise a
+  // private one is removed afterwards.
   WorkFolder folder(keep);
   const auto& work = folder.Path();
   if (!work) {
@@ -47,7 +47,6 @@ int RunFramesCommand(const CliArgs& args) {
   FrameRenderRequest request;
   request.basePath = JoinPath(*work, "seq_bmp.bmp");
   request.turn = turn;
-  request.tempFolder = *work;
   request.creditAddress = DEFAULT_CREDIT_ADDRESS;
   std::optional<int> count;
   if (keep.empty()) {

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "frameweaver/output/SoundTrackBuilder.h"
 #include "frameweaver/output/ToolRunner.h"
 #include "frameweaver/output/UnfinishedFiles.h"
+#include "frameweaver/output/WmvBeingWritten.h"
 #include "frameweaver/phonevideo/PhoneVideoConverter.h"
 #include "frameweaver/picture/PicturePreparation.h"
 #include "frameweaver/project/FrameweaverMessages.h"
@@ -102,6 +102,7 @@ class Job {
   bool ForServer() const;
   void ServerOrLocal();
   void ConvertLocally();
+  bool MakeWmv(const std::string& wmv, const PhoneVideoFrame& frame);
   void ReportSilentScenes(const std::vector<int>& scenes);
   int MakeModernVideo(const FrameRenderRequest& render, SoundTrackThread& sound);
   int Done(const SoundTrackResult& track);
@@ -169,32 +170,45 @@ void Job::ConvertLocally() {
                                                : PhoneVideoFrame{project_.stage_width, project_.stage_height};
   if (IsPhoneVideo(kind_)) BackUpExisting(wmv);
   unfinished_.Add(wmv);
-  {
-    StepTimer timer(StepTime(&OutputStepTimes::wmv));
-    ConvertAviToWmv(env_.toolFolder, path_, wmv, frame.width, frame.height, env_.cancel);
+  auto nativeWmv = NativePath(wmv);
+  if (!IsPhoneVideo(kind_) || !nativeWmv) {
+    MakeWmv(wmv, frame);
+    // Freeing the blocks of a large AVI takes a while; it is done before this returns.
+    RemoveFile(path_);
+    return;
   }
-  // Freeing the blocks of a large AVI takes a while; the phone conversion need not wait for
-  // it. The removal is done before this returns.
-  auto aviRemoved = std::async(std::launch::async, [path = path_] { RemoveFile(path); });
-  if (!IsPhoneVideo(kind_) || Cancelled()) return;
 
-  // The converter works on a copy of its own name, so that no earlier file is in the way.
+  // The converter writes under a name of its own, so that no earlier file is in the way.
   auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(
                   std::chrono::steady_clock::now().time_since_epoch()).count();
   std::string tickBase = base + std::to_string(tick);
-  const char* extension = kind_ == OUTPUT_3GP ? ".3gp" : ".3g2";
-  unfinished_.Add(tickBase + ".wmv");
+  std::string extension = kind_ == OUTPUT_3GP ? ".3gp" : ".3g2";
   unfinished_.Add(tickBase + extension);
-  if (CopyWholeFile(wmv, tickBase + ".wmv")) {
+  // The phone converter reads the WMV while reelpress writes it: the two encoders run side
+  // by side.
+  WmvBeingWritten growing(*nativeWmv, env_.cancel);
+  {
+    platform::Ui& ui = platform::CurrentUi();
+    std::jthread writer([&] {
+      platform::ScopedThreadUi sameUi(ui);
+      growing.WriterEnded(MakeWmv(wmv, frame));
+      RemoveFile(path_);  // the AVI, while the conversion goes on
+    });
     StepTimer timer(StepTime(&OutputStepTimes::phoneVideo));
-    ConvertToPhoneVideo(kind_, tickBase + ".wmv", "Frameweaver", frame, env_.cancel);
+    VideoBeingWritten input{[&growing](uint8_t* buffer, int size) { return growing.Read(buffer, size); },
+                            &growing.WriterFailed()};
+    ConvertToPhoneVideo(kind_, wmv, input, tickBase + extension, PHONE_VIDEO_TITLE, frame, env_.cancel);
   }
   RemoveFile(wmv);
-  RemoveFile(tickBase + ".wmv");
   if (Cancelled()) return;
   unfinished_.Add(base + extension);
   CopyWholeFile(tickBase + extension, base + extension);
   RemoveFile(tickBase + extension);
+}
+
+bool Job::MakeWmv(const std::string& wmv, const PhoneVideoFrame& frame) {
+  StepTimer timer(StepTime(&OutputStepTimes::wmv));
+  return ConvertAviToWmv(env_.toolFolder, path_, wmv, frame.width, frame.height, env_.cancel);
 }
 
 // A movie that lacks scene sounds is never reported as plainly done: its one message names
@@ -231,7 +245,6 @@ int Job::Run() {
   // conversion here; the server gets the show upright, with the turned size, and turns it
   // itself.
   render.turn = IsPhoneVideo(kind_) && project_.portrait == 1 && !ForServer();
-  render.tempFolder = temp_.Folder();
   // A picture shown in several scenes is prepared once for the job; a few dozen stage JPEGs
   // are kept at most, so that a long show does not hold all of them.
   PreparedPictureCache pictures(MakeStagePicture, JOB_PICTURE_BYTES);

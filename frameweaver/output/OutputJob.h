@@ -31,12 +31,13 @@ class OutputJobOwner {
   virtual void SetServerPath(const std::string& path) = 0;
 };
 
-// Wall seconds of the job's steps; the sound track is built while the frames render.
+// Wall seconds of the job's steps; the sound track is built while the frames render, and a
+// phone video is converted while reelpress writes the WMV it is made from.
 struct OutputStepTimes {
   double frames = 0;      // rendering and the video-only AVI
   double sound = 0;       // decoding the scene sounds and the track
   double wmv = 0;         // reelpress
-  double phoneVideo = 0;  // the 3GP/3G2 conversion
+  double phoneVideo = 0;  // the 3GP/3G2 conversion, from reelpress's start
 };
 
 struct OutputJobEnvironment {

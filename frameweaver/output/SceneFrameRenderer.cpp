@@ -41,7 +41,7 @@ int RenderSceneFrames(const ProjectData& project, const FrameRenderRequest& requ
   for (int i = 0; i < project.scene_count; ++i) {
     if (request.cancel != nullptr && request.cancel->load()) break;
     ShowSceneRenderProgress(i, project.scene_count);
-    ScenePicture picture = PrepareScenePicture(project, i, request.tempFolder, request.pictures);
+    ScenePicture picture = PrepareScenePicture(project, i, request.pictures);
     RenderScene(canvas, project, i, picture, request.creditAddress, writeFrame);
   }
   return files.Count();

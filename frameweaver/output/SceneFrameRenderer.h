@@ -14,8 +14,6 @@ struct FrameRenderRequest {
   // Turns every frame a quarter counter-clockwise, so that width and height swap: a portrait
   // stage as a phone video stores it (FrameCanvas::ComposeFrame).
   bool turn = false;
-  // Where prepared pictures go when a picture's own folder cannot take them.
-  std::string tempFolder;
   // Prepared pictures shared by the scenes, so that a picture shown in several scenes is
   // decoded and fitted once; none makes each anew.
   PreparedPictureCache* pictures = nullptr;

@@ -124,7 +124,7 @@ class FrameStream {
   // so that neither the next scene nor the taker waits for ever.
   void DrawScene(int index, const std::shared_ptr<FrameBufferPool>& pool) {
     SceneSlot& slot = *slots_[static_cast<size_t>(index)];
-    ScenePicture picture = Stopped() ? ScenePicture{} : PrepareScenePicture(project_, index, request_.tempFolder, request_.pictures);
+    ScenePicture picture = Stopped() ? ScenePicture{} : PrepareScenePicture(project_, index, request_.pictures);
     std::optional<RasterImage> own = PictureLayerAfter(project_, picture);
     if (own) slot.layerAfter.set_value(std::make_shared<const RasterImage>(std::move(*own)));
     PictureLayer before = index > 0 ? slots_[static_cast<size_t>(index - 1)]->layerAfterReady.get() : nullptr;

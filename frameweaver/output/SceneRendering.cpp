@@ -1,14 +1,13 @@
 #include "frameweaver/output/SceneRendering.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "common/FixedText.h"
 #include "common/PathUtil.h"
 #include "frameweaver/output/CaptionDrawing.h"
 #include "frameweaver/output/SceneFrameRenderer.h"
 #include "frameweaver/project/ProjectTables.h"
+#include "frameweaver/picture/PhotoLoading.h"
 #include "frameweaver/picture/PicturePreparation.h"
 #include "frameweaver/swf/SwfMovie.h"
 
@@ -40,17 +39,17 @@ RasterImage PlacedPicture(const ProjectData& project, const SceneData& scene) {
   return layer;
 }
 
-// The picture a transition draws: the prepared stage JPEG, decoded again.
+// The picture a transition draws: the prepared stage JPEG, decoded again (as the movie shows
+// it, with the JPEG's losses).
 TransitionPicture PrepareTransitionPicture(const ProjectData& project, const SceneData& scene,
-                                           const std::string& tempFolder, PreparedPictureCache* pictures) {
+                                           PreparedPictureCache* pictures) {
   TransitionPicture picture;
-  auto prepared = PrepareJpeg(FixedText(scene.image_file), scene.fit_mode, project.stage_width, project.stage_height,
-                              project.bg_color, tempFolder, pictures);
-  if (prepared) {
-    LoadPicture(picture.image, prepared->path);
-    if (auto native = NativePath(prepared->path)) {
-      std::error_code ignored;
-      std::filesystem::remove(*native, ignored);
+  PictureFit fit{scene.fit_mode, project.stage_width, project.stage_height, project.bg_color};
+  if (auto prepared = StagePictureOf(FixedText(scene.image_file), fit, pictures)) {
+    if (auto decoded = LoadPhoto(prepared->jpeg)) {
+      picture.image.width = decoded->width;
+      picture.image.height = decoded->height;
+      picture.image.pixels = std::move(decoded->pixels);
     }
   }
   if (picture.image.IsEmpty()) picture.image.Create(project.stage_width, project.stage_height, project.bg_color);
@@ -86,8 +85,7 @@ int ShowFrameCount(const ProjectData& project) {
   return frames;
 }
 
-ScenePicture PrepareScenePicture(const ProjectData& project, int sceneIndex, const std::string& tempFolder,
-                                 PreparedPictureCache* pictures) {
+ScenePicture PrepareScenePicture(const ProjectData& project, int sceneIndex, PreparedPictureCache* pictures) {
   const SceneData& scene = project.Scene(sceneIndex);
   ScenePicture picture;
   if (scene.image_file[0] == '\0') return picture;
@@ -96,7 +94,7 @@ ScenePicture PrepareScenePicture(const ProjectData& project, int sceneIndex, con
     picture.placed = PlacedPicture(project, scene);
   } else {
     picture.step = ScenePicture::Step::TRANSITION;
-    picture.transition = PrepareTransitionPicture(project, scene, tempFolder, pictures);
+    picture.transition = PrepareTransitionPicture(project, scene, pictures);
   }
   return picture;
 }

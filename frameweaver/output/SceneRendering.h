@@ -20,10 +20,9 @@ struct ScenePicture {
   TransitionPicture transition;   // TRANSITION: the prepared picture and its place
 };
 
-// Loads, fits or prepares the scene's picture (the prepared JPEG goes beside the picture or
-// into tempFolder and is deleted again; taken from pictures when one is given).
-ScenePicture PrepareScenePicture(const ProjectData& project, int sceneIndex, const std::string& tempFolder,
-                                 PreparedPictureCache* pictures = nullptr);
+// Loads and fits, or prepares, the scene's picture (the prepared JPEG is made in memory, or
+// taken from pictures when one is given).
+ScenePicture PrepareScenePicture(const ProjectData& project, int sceneIndex, PreparedPictureCache* pictures = nullptr);
 
 // The picture layer once the scene's picture step is done; nothing for a scene without a
 // picture, which leaves the layer as it found it.

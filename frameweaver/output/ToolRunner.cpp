@@ -56,11 +56,12 @@ void ShowEncoderNotFound() {
   platform::CurrentUi().ShowMessage(ENCODER_NOT_FOUND, platform::MessageStyle::SystemModal);
 }
 
+// quiet: a missing tool is not shown either (the caller reports it).
 ToolRun RunToolFor(const std::string& toolPath, const ToolArguments& arguments,
                    const std::string& expectedOutput, const std::atomic<bool>* cancel,
-                   std::chrono::milliseconds timeLimit = std::chrono::milliseconds{0}) {
+                   std::chrono::milliseconds timeLimit = std::chrono::milliseconds{0}, bool quiet = false) {
   if (!FileExists(toolPath)) {
-    ShowEncoderNotFound();
+    if (!quiet) ShowEncoderNotFound();
     return ToolRun::Missing;
   }
   auto tool = NativePath(toolPath);
@@ -80,7 +81,7 @@ ToolRun RunToolFor(const std::string& toolPath, const ToolArguments& arguments,
   platform::ProcessResult result = platform::RunProcess(*tool, words, options);
   if (result.end == platform::ProcessEnd::NotStarted) {
     // A file that is there but cannot be run is no tool either.
-    ShowEncoderNotFound();
+    if (!quiet) ShowEncoderNotFound();
     return ToolRun::Missing;
   }
   bool written = WasWritten(before, StampOf(*output));
@@ -153,6 +154,12 @@ bool EncodeMp3(const std::string& wavPath, const std::string& mp3Path,
   std::string tool = FindOrAskMp3Tool(settings, ENCODE_TOOL_PROMPT);
   return !tool.empty() &&
          RunMp3Tool(tool, EncodeMp3Arguments(wavPath, mp3Path), mp3Path, settings, cancel) == ToolRun::Done;
+}
+
+bool DecodeMp3With(const std::string& tool, const std::string& mp3Path, const std::string& wavPath,
+                   const std::atomic<bool>* cancel) {
+  return RunToolFor(tool, DecodeMp3Arguments(mp3Path, wavPath), wavPath, cancel, std::chrono::milliseconds{0},
+                    true) == ToolRun::Done;
 }
 
 bool Mp3Decoder::Decode(const std::string& mp3Path, const std::string& wavPath) {

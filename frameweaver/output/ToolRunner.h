@@ -60,12 +60,19 @@ class Mp3Decoder {
   Mp3Decoder(FrameweaverSettings& settings, const std::atomic<bool>* cancel)
       : settings_(settings), cancel_(cancel) {}
   bool Decode(const std::string& mp3Path, const std::string& wavPath);
+  // The tool the first decode found or was given; empty before it and once there is none.
+  std::string Tool() const { return tool_.value_or(""); }
 
  private:
   FrameweaverSettings& settings_;
   const std::atomic<bool>* cancel_;
   std::optional<std::string> tool_;  // empty text: there is none
 };
+
+// Decodes with a tool found before, from any thread, and shows nothing: a failure is left
+// to Mp3Decoder::Decode, which tells the user as ever.
+bool DecodeMp3With(const std::string& tool, const std::string& mp3Path, const std::string& wavPath,
+                   const std::atomic<bool>* cancel);
 
 // reelpress in the tool folder.
 bool ConvertAviToWmv(const std::string& toolFolder, const std::string& aviPath, const std::string& wmvPath,

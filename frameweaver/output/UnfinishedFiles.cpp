@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <system_error>
 
 #include "common/FileUtil.h"
+#include "common/PathUtil.h"
+#include "frameweaver/output/PartFileNames.h"
 
 namespace {
 
@@ -55,7 +58,14 @@ void UnfinishedFiles::RemoveAll() {
 void UnfinishedFiles::RemoveLeftovers() {
   std::vector<uint8_t> bytes;
   if (ReadFileQuiet(listPath_, bytes, LIST_LIMIT)) {
-    for (const std::string& path : ListPaths(bytes)) RemoveFile(path);
+    for (const std::string& path : ListPaths(bytes)) {
+      RemoveFile(path);
+      // reelpress killed with the job leaves the part file it was writing the WMV into.
+      std::error_code error;
+      if (auto native = NativePath(path)) {
+        for (const auto& part : PartFilesOf(*native)) std::filesystem::remove(part, error);
+      }
+    }
   }
   RemoveFile(listPath_);
 }

@@ -18,7 +18,8 @@ class UnfinishedFiles {
   void Keep(const std::string& path);
   // Removes every listed file that is there, then the list.
   void RemoveAll();
-  // Removes the files a job that never reached its end left listed, then their list.
+  // Removes the files a job that never reached its end left listed, the part files of
+  // writers killed with it beside them, then their list.
   void RemoveLeftovers();
 
  private:

@@ -72,9 +72,10 @@ void PhoneVideoConverter::SetConverterOptions(const ConverterOptions& options) {
 }
 
 int PhoneVideoConverter::Convert(const std::string& inputPath, const std::string& outputPath,
-                                 const std::string& title, const std::atomic<bool>* cancel) {
+                                 const std::string& title, const std::atomic<bool>* cancel,
+                                 const VideoBeingWritten* growing) {
   try {
-    return Run(inputPath, outputPath, title, cancel);
+    return Run(inputPath, outputPath, title, cancel, growing);
   } catch (const std::bad_alloc&) {
     ErrorMsg(NO_MEMORY, inputPath);
     return 0;
@@ -82,8 +83,11 @@ int PhoneVideoConverter::Convert(const std::string& inputPath, const std::string
 }
 
 int PhoneVideoConverter::Run(const std::string& inputPath, const std::string& outputPath,
-                             const std::string& title, const std::atomic<bool>* cancel) {
-  auto cancelled = [cancel] { return cancel && cancel->load(); };
+                             const std::string& title, const std::atomic<bool>* cancel,
+                             const VideoBeingWritten* growing) {
+  auto cancelled = [cancel, growing] {
+    return (cancel && cancel->load()) || (growing && growing->writerFailed && growing->writerFailed->load());
+  };
   if (!encoder_ || !UsableOptions(options_)) {
     ErrorMsg(CANNOT_ENCODE, outputPath);
     return 0;
@@ -94,8 +98,8 @@ int PhoneVideoConverter::Run(const std::string& inputPath, const std::string& ou
     return 0;
   }
   platform::MediaDecoder decoder;
-  if (int failure = OpenFailureMessage(decoder.Open(*native))) {
-    ErrorMsg(failure, inputPath);
+  if (int failure = OpenFailureMessage(growing ? decoder.Open(*native, growing->read) : decoder.Open(*native))) {
+    if (!cancelled()) ErrorMsg(failure, inputPath);
     return 0;
   }
   // YV12 needs even sides; other pictures come as RGB24 and are converted here.
@@ -158,10 +162,28 @@ std::string PhoneVideoPath(const std::string& inputPath, int container) {
   return folderPart + StripExtension(name) + (container == CONTAINER_3G2 ? ".3g2" : ".3gp");
 }
 
+namespace {
+
+int ContainerOf(int outputKind) { return outputKind == OUTPUT_3G2 ? CONTAINER_3G2 : CONTAINER_3GP; }
+
+int ConvertWithPhoneOptions(int outputKind, const std::string& inputPath, const std::string& outputPath,
+                            const std::string& title, const PhoneVideoFrame& frame, const std::atomic<bool>* cancel,
+                            const VideoBeingWritten* growing) {
+  PhoneVideoConverter converter;
+  converter.SetConverterOptions(PhoneVideoOptions(ContainerOf(outputKind), frame));
+  return converter.Convert(inputPath, outputPath, title, cancel, growing);
+}
+
+}  // namespace
+
 int ConvertToPhoneVideo(int outputKind, const std::string& inputPath, const std::string& title,
                         const PhoneVideoFrame& frame, const std::atomic<bool>* cancel) {
-  int container = outputKind == OUTPUT_3G2 ? CONTAINER_3G2 : CONTAINER_3GP;
-  PhoneVideoConverter converter;
-  converter.SetConverterOptions(PhoneVideoOptions(container, frame));
-  return converter.Convert(inputPath, PhoneVideoPath(inputPath, container), title, cancel);
+  return ConvertWithPhoneOptions(outputKind, inputPath, PhoneVideoPath(inputPath, ContainerOf(outputKind)), title,
+                                 frame, cancel, nullptr);
+}
+
+int ConvertToPhoneVideo(int outputKind, const std::string& inputPath, const VideoBeingWritten& growing,
+                        const std::string& outputPath, const std::string& title, const PhoneVideoFrame& frame,
+                        const std::atomic<bool>* cancel) {
+  return ConvertWithPhoneOptions(outputKind, inputPath, outputPath, title, frame, cancel, &growing);
 }

@@ -11,9 +11,18 @@
 #include "frameweaver/phonevideo/ConverterOptions.h"
 #include "frameweaver/phonevideo/VideoEncoder.h"
 #include "frameweaver/project/OutputKind.h"
+#include "platform/media/MediaDecoder.h"
 
 // The title Frameweaver gives its phone videos.
 constexpr const char* PHONE_VIDEO_TITLE = "Frameweaver";
+
+// A video read front to back while another program writes it, and the flag that program's
+// failure sets: the conversion then ends without a message of its own, as the program has
+// said why (or has been stopped).
+struct VideoBeingWritten {
+  platform::MediaReadFn read;
+  const std::atomic<bool>* writerFailed = nullptr;
+};
 
 class PhoneVideoConverter {
  public:
@@ -25,16 +34,17 @@ class PhoneVideoConverter {
 
   // Converts inputPath into outputPath (program paths). 1 when the file was written; 0 when
   // not, after a message saying why (none when cancel was set). An empty title gives the
-  // input's file name.
+  // input's file name. With growing, the input is read through it instead (inputPath names
+  // it in messages).
   int Convert(const std::string& inputPath, const std::string& outputPath, const std::string& title,
-              const std::atomic<bool>* cancel = nullptr);
+              const std::atomic<bool>* cancel = nullptr, const VideoBeingWritten* growing = nullptr);
 
   // Shows the message of a code with the path it concerns.
   static void ErrorMsg(int code, const std::string& path);
 
  private:
   int Run(const std::string& inputPath, const std::string& outputPath, const std::string& title,
-          const std::atomic<bool>* cancel);
+          const std::atomic<bool>* cancel, const VideoBeingWritten* growing);
 
   ConverterOptions options_;
   std::unique_ptr<VideoEncoder> encoder_;
@@ -48,3 +58,8 @@ std::string PhoneVideoPath(const std::string& inputPath, int container);
 // kind. outputKind is OUTPUT_3GP or OUTPUT_3G2.
 int ConvertToPhoneVideo(int outputKind, const std::string& inputPath, const std::string& title,
                         const PhoneVideoFrame& frame, const std::atomic<bool>* cancel = nullptr);
+
+// The same for a video still being written, into outputPath.
+int ConvertToPhoneVideo(int outputKind, const std::string& inputPath, const VideoBeingWritten& growing,
+                        const std::string& outputPath, const std::string& title, const PhoneVideoFrame& frame,
+                        const std::atomic<bool>* cancel = nullptr);

@@ -91,29 +91,30 @@ int VideoSampleSink::BufferCB(double sampleTime, const uint8_t* buffer, long len
     std::swap(sourceWidth, sourceHeight);
   }
   bool sameSize = sourceWidth == info_.target_width && sourceHeight == info_.target_height;
-  if (info_.x_scale == SCALE_ONE && info_.y_scale == SCALE_ONE && sameSize) {
-    std::memcpy(picture_.data(), source.data(), picture_.size());
-  } else {
+  // A picture of the target size is encoded where it lies: the encoder copies what it keeps.
+  const uint8_t* picture = source.data();
+  if (info_.x_scale != SCALE_ONE || info_.y_scale != SCALE_ONE || !sameSize) {
     ScalePlanes(source, sourceWidth, sourceHeight, picture_, info_.target_width, info_.target_height,
                 info_.x_scale, info_.y_scale);
+    picture = picture_.data();
   }
 
   int64_t elapsed = timeUs - firstTime_;
   while (pts_ <= elapsed && !full_) {
     if (cancel_ && cancel_->load()) break;
-    EncodeSlot();
+    EncodeSlot(picture);
   }
   return 0;
 }
 
-void VideoSampleSink::EncodeSlot() {
+void VideoSampleSink::EncodeSlot(const uint8_t* yv12) {
   int width = info_.target_width, height = info_.target_height;
   size_t luma = static_cast<size_t>(width) * static_cast<size_t>(height);
   size_t chroma = static_cast<size_t>(width / 2) * static_cast<size_t>(height / 2);
   EncoderPicture picture;
-  picture.planes[0] = picture_.data();
-  picture.planes[1] = picture_.data() + luma + chroma;  // Cb is the third plane of YV12
-  picture.planes[2] = picture_.data() + luma;
+  picture.planes[0] = yv12;
+  picture.planes[1] = yv12 + luma + chroma;  // Cb is the third plane of YV12
+  picture.planes[2] = yv12 + luma;
   picture.lineSizes[0] = width;
   picture.lineSizes[1] = width / 2;
   picture.lineSizes[2] = width / 2;

@@ -55,7 +55,7 @@ class VideoSampleSink {
   bool Full() const { return full_; }
 
  private:
-  void EncodeSlot();
+  void EncodeSlot(const uint8_t* yv12);
   void Take(std::span<const uint8_t> frame, bool key);
   void ShowProgress(int64_t timeUs);
 
@@ -65,7 +65,7 @@ class VideoSampleSink {
   const std::atomic<bool>* cancel_ = nullptr;
   std::vector<uint8_t> inputFrame_;
   std::vector<uint8_t> turnedFrame_;
-  std::vector<uint8_t> picture_;
+  std::vector<uint8_t> picture_;  // a scaled picture
   std::vector<uint8_t> encoded_;
   std::vector<uint32_t> sampleSizes_;
   std::vector<uint32_t> syncSamples_;

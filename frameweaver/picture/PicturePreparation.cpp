@@ -1,16 +1,11 @@
 #include "frameweaver/picture/PicturePreparation.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
+#include <span>
+#include <vector>
 
 #include "common/FileUtil.h"
-#include "common/GeneralError.h"
 #include "common/PathUtil.h"
 #include "frameweaver/picture/PhotoLoading.h"
 #include "frameweaver/project/SceneData.h"
@@ -19,8 +14,8 @@
 namespace {
 
 constexpr int JPEG_QUALITY = 100;
-// What is read of a picture to learn its size and orientation before it is decoded: a JPEG's
-// EXIF block sits in its first 64 KiB, its frame header after any colour profile.
+// What is looked at of a picture to learn its size and orientation before it is decoded: a
+// JPEG's EXIF block sits in its first 64 KiB, its frame header after any colour profile.
 constexpr size_t HEADER_BYTES = size_t{1} << 20;
 
 void ShowPictureNotLoaded(const std::string& path) {
@@ -76,22 +71,30 @@ platform::ImageSize DrawnSize(platform::ImageSize upright, const PictureFit& fit
           static_cast<int32_t>(std::ceil(upright.height * factor))};
 }
 
-}  // namespace
-
-bool IsJpegExtension(const std::string& lowerExtension) {
-  return lowerExtension == "jpg" || lowerExtension == "jpeg" || lowerExtension == "jpe";
+// Pictures that LoadPhoto reads: every kind but BMP, which the raster image reads itself.
+bool IsPhotoPath(const std::string& path) {
+  std::string extension = LowerExtension(path);
+  return IsPictureExtension(extension) && extension != "bmp";
 }
 
-bool LoadPicture(RasterImage& image, const std::string& path, platform::ImageSize drawnAtLeast) {
-  image = RasterImage();
-  std::string extension = LowerExtension(path);
-  if (!IsPictureExtension(extension) || extension == "bmp") {
-    if (image.LoadBmp(path)) return true;
-    if (FileExists(path)) ShowPictureNotLoaded(path);
-    return false;
+// The whole file, its memory taken once at the file's size rather than grown (and copied)
+// while it is read; a file larger than any picture grows as it is read.
+bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& file) {
+  constexpr uint64_t RESERVED_BYTES_AT_MOST = uint64_t{256} << 20;
+  if (auto size = RegularFileSize(path); size && *size < RESERVED_BYTES_AT_MOST) {
+    file.reserve(static_cast<size_t>(*size) + 1);  // the read asks for one byte past the end
   }
-  std::vector<uint8_t> file;
-  if (!ReadWholeFile(path, file)) return false;
+  return ReadWholeFile(path, file);
+}
+
+bool LoadBmpPicture(RasterImage& image, const std::string& path) {
+  if (image.LoadBmp(path)) return true;
+  if (FileExists(path)) ShowPictureNotLoaded(path);
+  return false;
+}
+
+bool DecodePhoto(RasterImage& image, const std::string& path, std::span<const uint8_t> file,
+                 platform::ImageSize drawnAtLeast) {
   auto decoded = LoadPhoto(file, drawnAtLeast);
   if (!decoded) {
     ShowPictureNotLoaded(path);
@@ -103,17 +106,32 @@ bool LoadPicture(RasterImage& image, const std::string& path, platform::ImageSiz
   return true;
 }
 
+}  // namespace
+
+bool IsJpegExtension(const std::string& lowerExtension) {
+  return lowerExtension == "jpg" || lowerExtension == "jpeg" || lowerExtension == "jpe";
+}
+
+bool LoadPicture(RasterImage& image, const std::string& path, platform::ImageSize drawnAtLeast) {
+  image = RasterImage();
+  if (!IsPhotoPath(path)) return LoadBmpPicture(image, path);
+  std::vector<uint8_t> file;
+  return ReadPictureFile(path, file) && DecodePhoto(image, path, file, drawnAtLeast);
+}
+
 bool LoadFittedPicture(RasterImage& image, const std::string& path, const PictureFit& fit) {
-  platform::ImageSize drawn;
-  std::string extension = LowerExtension(path);
-  if (IsPictureExtension(extension) && extension != "bmp") {
-    // The header is enough; a file that cannot be read says so in LoadPicture, and a header
-    // past the first bytes only costs the full-size decode.
-    std::vector<uint8_t> head;
-    ReadFileQuiet(path, head, HEADER_BYTES);
+  image = RasterImage();
+  bool loaded = false;
+  if (!IsPhotoPath(path)) {
+    loaded = LoadBmpPicture(image, path);
+  } else if (std::vector<uint8_t> file; ReadPictureFile(path, file)) {
+    // The size is read from the header bytes alone; a header past them only costs the
+    // full-size decode.
+    std::span<const uint8_t> head(file.data(), std::min(file.size(), HEADER_BYTES));
+    platform::ImageSize drawn;
     if (auto upright = ReadUprightSize(head)) drawn = DrawnSize(*upright, fit);
+    loaded = DecodePhoto(image, path, file, drawn);
   }
-  bool loaded = LoadPicture(image, path, drawn);
   FitToStage(image, fit.fitMode, fit.stageWidth, fit.stageHeight, fit.background);
   return loaded;
 }
@@ -133,6 +151,8 @@ void FitToStage(RasterImage& image, int32_t fitMode, int32_t stageWidth, int32_t
   double sx = static_cast<double>(stageWidth) / image.width;
   double sy = static_cast<double>(stageHeight) / image.height;
   double factor = fitMode == 1 ? std::min(sx, sy) : fitMode == 0 ? std::max(sx, sy) : sx;
+  // A picture decoded at the stage's own size is already what the fit makes of it.
+  if (factor == 1.0 && image.width == stageWidth && image.height == stageHeight) return;
   image.ScaleIntoCanvas(factor, stageWidth, stageHeight, fill);
 }
 
@@ -140,29 +160,17 @@ std::optional<StagePicture> MakeStagePicture(const std::string& picture, const P
   return fit.fitMode == 2 ? PictureAsItIs(picture, fit) : FittedPicture(picture, fit);
 }
 
-std::optional<PreparedJpeg> PrepareJpeg(const std::string& picture, int32_t fitMode, int32_t stageWidth,
-                                        int32_t stageHeight, uint32_t background, const std::string& tempFolder,
-                                        PreparedPictureCache* cache) {
-  PictureFit fit{fitMode, stageWidth, stageHeight, background};
+std::shared_ptr<const StagePicture> StagePictureOf(const std::string& picture, const PictureFit& fit,
+                                                   PreparedPictureCache* cache) {
   std::shared_ptr<const StagePicture> jpeg;
   if (cache) {
     jpeg = cache->Get(picture, fit);
   } else if (auto made = MakeStagePicture(picture, fit)) {
     jpeg = std::make_shared<const StagePicture>(std::move(*made));
   }
-  if (!jpeg) {
-    auto stage = BackgroundStage(fit);
-    if (!stage) return std::nullopt;
-    jpeg = std::make_shared<const StagePicture>(std::move(*stage));
-  }
-  std::string beside = picture + ".tmp.jpg";
-  if (WriteNewFile(beside, jpeg->jpeg)) return PreparedJpeg{beside, jpeg->width, jpeg->height};
-  if (auto inTemp = WriteUniqueFile(tempFolder, "picture", ".tmp.jpg", jpeg->jpeg)) {
-    return PreparedJpeg{*inTemp, jpeg->width, jpeg->height};
-  }
-  platform::CurrentUi().ShowMessage(beside, platform::MessageStyle::Ok);
-  ShowGeneralError(GENE_CANNOT_OPEN);
-  return std::nullopt;
+  if (jpeg) return jpeg;
+  auto stage = BackgroundStage(fit);
+  return stage ? std::make_shared<const StagePicture>(std::move(*stage)) : nullptr;
 }
 
 std::optional<platform::ImageSize> GetImageSize(const std::string& path) {

@@ -4,6 +4,7 @@
 // the offer to convert other picture kinds to JPEG. Nothing here knows the movie formats.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,12 +40,6 @@ bool SaveJpeg(const RasterImage& image, const std::string& target);
 // of the fill colour whatever the mode.
 void FitToStage(RasterImage& image, int32_t fitMode, int32_t stageWidth, int32_t stageHeight, uint32_t fill);
 
-struct PreparedJpeg {
-  std::string path;  // the prepared file; the caller deletes it
-  int32_t width = 0;
-  int32_t height = 0;
-};
-
 // The stage-ready JPEG bytes of a picture: fit mode 2 takes the picture file's own bytes when
 // it is an upright RGB JPEG without a colour profile, and otherwise encodes it again at its
 // own size (upright, sRGB, RGB: players show JPEG files as they are); other modes load, fit
@@ -52,14 +47,11 @@ struct PreparedJpeg {
 // Nothing when the picture cannot be used (its message shown).
 std::optional<StagePicture> MakeStagePicture(const std::string& picture, const PictureFit& fit);
 
-// Makes the stage-ready JPEG of a picture as MakeStagePicture does. The file is picture + ".tmp.jpg"
-// when that name is free and the picture's folder writable, otherwise a new file in
-// tempFolder (created when missing); no existing file is ever replaced. A picture that
-// cannot be used gives a stage of the background colour (after its message). Nothing when
-// no file could be written. With a cache, an unchanged picture is taken from it.
-std::optional<PreparedJpeg> PrepareJpeg(const std::string& picture, int32_t fitMode, int32_t stageWidth,
-                                        int32_t stageHeight, uint32_t background, const std::string& tempFolder,
-                                        PreparedPictureCache* cache = nullptr);
+// The stage-ready JPEG of a picture as MakeStagePicture makes it (taken from the cache when
+// one is given), or a stage of the background colour when the picture cannot be used (after
+// its message). Nothing only when not even that could be encoded.
+std::shared_ptr<const StagePicture> StagePictureOf(const std::string& picture, const PictureFit& fit,
+                                                   PreparedPictureCache* cache = nullptr);
 
 // Width and height of an image file of any of the library's formats, once upright; nothing
 // when it cannot be read (the file messages) or is no picture.

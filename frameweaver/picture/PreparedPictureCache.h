@@ -10,8 +10,10 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,7 +48,8 @@ class PreparedPictureCache {
 
   // The kept picture when its file and fit are unchanged, otherwise a newly made one (kept
   // when it fits the bound). Pictures that cannot be used are never kept, so their message
-  // shows again on the next build.
+  // shows again on the next build. A picture that another thread is making is waited for,
+  // not made twice.
   std::shared_ptr<const StagePicture> Get(const std::string& picture, const PictureFit& fit);
 
   size_t KeptBytes() const;
@@ -64,11 +67,19 @@ class PreparedPictureCache {
     Order::iterator place;
   };
 
+  // The kept picture of the key, waiting while another thread makes it; null (and the key
+  // marked as being made by the caller) when there is none.
+  std::shared_ptr<const StagePicture> FindOrClaim(const Key& key);
+  // Keeps a made picture (none when it could not be made) and ends the caller's claim.
+  void Finish(const Key& key, std::shared_ptr<const StagePicture> picture);
+  // With the mutex held.
   void Keep(const Key& key, std::shared_ptr<const StagePicture> picture);
 
   StagePictureMaker make_;
   size_t byte_bound_;
   mutable std::mutex mutex_;
+  std::condition_variable made_;
+  std::set<Key> being_made_;
   std::map<Key, Entry> entries_;
   Order order_;
   size_t kept_bytes_ = 0;

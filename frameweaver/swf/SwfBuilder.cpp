@@ -1,6 +1,8 @@
 #include "frameweaver/swf/SwfBuilder.h"
 
+#include <cstdlib>
 #include <limits>
+#include <new>
 
 #include "common/ByteWriter.h"
 #include "common/FileUtil.h"
@@ -32,7 +34,9 @@ void PutBitmapFillShape(ByteWriter& body, int32_t bitmapId, int32_t fillType, co
 
 }  // namespace
 
-CSwfBuilder::CSwfBuilder() : buffer_(SWF_BUFFER_STEP, 0) {}
+CSwfBuilder::CSwfBuilder() : buffer_(static_cast<uint8_t*>(std::malloc(SWF_BUFFER_STEP))) {
+  if (!buffer_) throw std::bad_alloc();
+}
 
 CSwfBuilder::~CSwfBuilder() = default;
 
@@ -44,35 +48,44 @@ void CSwfBuilder::SetStageSize(int32_t width, int32_t height) {
 void CSwfBuilder::SetBgColor(uint32_t colorref) { bg_color_ = colorref; }
 
 void CSwfBuilder::Reserve(size_t elementSize) {
-  while (length_ + elementSize + SAFETY_MARGIN > capacity_) capacity_ += SWF_BUFFER_STEP;
-  // The vector itself grows geometrically, so a long movie is not copied once per step.
-  if (buffer_.size() < capacity_) buffer_.resize(capacity_);
+  size_t needed = capacity_;
+  while (length_ + elementSize + SAFETY_MARGIN > needed) needed += SWF_BUFFER_STEP;
+  if (needed == capacity_) return;
+  auto* grown = static_cast<uint8_t*>(std::realloc(buffer_.get(), needed));
+  if (!grown) throw std::bad_alloc();
+  (void)buffer_.release();  // realloc has taken the old block
+  buffer_.reset(grown);
+  capacity_ = needed;
 }
 
 void CSwfBuilder::Append(std::span<const uint8_t> bytes) {
   Reserve(bytes.size());
-  std::copy(bytes.begin(), bytes.end(), buffer_.begin() + static_cast<ptrdiff_t>(length_));
+  std::copy(bytes.begin(), bytes.end(), buffer_.get() + length_);
   length_ += bytes.size();
 }
 
 void CSwfBuilder::PatchLE16(size_t at, uint16_t value) {
-  buffer_[at] = static_cast<uint8_t>(value);
-  buffer_[at + 1] = static_cast<uint8_t>(value >> 8);
+  buffer_.get()[at] = static_cast<uint8_t>(value);
+  buffer_.get()[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 void CSwfBuilder::PatchLE32(size_t at, uint32_t value) {
-  for (size_t i = 0; i < 4; ++i) buffer_[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  for (size_t i = 0; i < 4; ++i) buffer_.get()[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void CSwfBuilder::PutTagHeader(uint16_t code, size_t bodySize, bool longForm) {
+  ByteWriter header;
+  if (bodySize < 0x3F && !longForm) {
+    header.LE16(static_cast<uint16_t>(code << 6 | bodySize));  // TagCodeAndLength
+  } else {
+    header.LE16(static_cast<uint16_t>(code << 6 | 0x3F));      // TagCodeAndLength: long
+    header.LE32(static_cast<uint32_t>(bodySize));              // Length
+  }
+  Append(header.Data());
 }
 
 void CSwfBuilder::PutTag(uint16_t code, std::span<const uint8_t> body, bool longForm) {
-  ByteWriter header;
-  if (body.size() < 0x3F && !longForm) {
-    header.LE16(static_cast<uint16_t>(code << 6 | body.size()));  // TagCodeAndLength
-  } else {
-    header.LE16(static_cast<uint16_t>(code << 6 | 0x3F));         // TagCodeAndLength: long
-    header.LE32(static_cast<uint32_t>(body.size()));              // Length
-  }
-  Append(header.Data());
+  PutTagHeader(code, body.size(), longForm);
   Append(body);
 }
 
@@ -123,15 +136,21 @@ void CSwfBuilder::PlaceObject(int32_t characterId, int32_t x, int32_t y, bool ha
 void CSwfBuilder::DefineBitsJpeg(int32_t characterId, const std::string& jpegPath) {
   std::vector<uint8_t> jpeg;
   ReadWholeFile(jpegPath, jpeg, GetFileSize32(jpegPath));
+  DefineBitsJpeg(characterId, std::span<const uint8_t>(jpeg));
+}
+
+void CSwfBuilder::DefineBitsJpeg(int32_t characterId, std::span<const uint8_t> jpeg) {
   if (jpeg.size() < 2 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) ShowSwfBuilderError(SWF_ERROR_NOT_JPEG);
   if (jpeg.size() < 2 || jpeg[jpeg.size() - 2] != 0xFF || jpeg.back() != 0xD9) {
     ShowSwfBuilderError(SWF_ERROR_NOT_JPEG);
   }
-  ByteWriter body;
-  body.LE16(static_cast<uint16_t>(characterId));  // CharacterId
-  body.Bytes(std::vector<uint8_t>{0xFF, 0xD9, 0xFF, 0xD8});  // an empty encoding table ahead of the image
-  body.Bytes(jpeg);                                // JPEGData
-  PutTag(SWF_TAG_DEFINE_BITS_JPEG2, body.Data());
+  // The picture's bytes go into the movie as they are, without a copy of the body between.
+  ByteWriter head;
+  head.LE16(static_cast<uint16_t>(characterId));  // CharacterId
+  head.Bytes(std::vector<uint8_t>{0xFF, 0xD9, 0xFF, 0xD8});  // an empty encoding table ahead of the image
+  PutTagHeader(SWF_TAG_DEFINE_BITS_JPEG2, head.Size() + jpeg.size());
+  Append(head.Data());
+  Append(jpeg);                                   // JPEGData
 }
 
 void CSwfBuilder::DefineBitmapShape2(int32_t shapeId, int32_t bitmapId, int32_t x0, int32_t y0, int32_t height,

@@ -4,6 +4,8 @@
 // pixels; colours are COLORREF (0x00BBGGRR). Character ids come from the caller's counter.
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,6 +48,8 @@ class CSwfBuilder {
   // DefineBitsJPEG2 of a whole JPEG file. A file that does not start with FF D8, and again
   // one that does not end with FF D9, shows the JPEG message; its bytes go in all the same.
   void DefineBitsJpeg(int32_t characterId, const std::string& jpegPath);
+  // The same of a JPEG file image in memory.
+  void DefineBitsJpeg(int32_t characterId, std::span<const uint8_t> jpeg);
   // DefineShape2 over bounds (x0, y0, width, height; twips) with a clipped bitmap fill, its
   // outline the drawn rectangle (pixels).
   void DefineBitmapShape2(int32_t shapeId, int32_t bitmapId, int32_t x0, int32_t y0, int32_t height,
@@ -74,19 +78,25 @@ class CSwfBuilder {
   // when its length or frame count exceeds what the header can hold.
   bool SaveToFile(const std::string& path) const;
 
-  std::span<const uint8_t> Bytes() const { return {buffer_.data(), length_}; }
+  std::span<const uint8_t> Bytes() const { return {buffer_.get(), length_}; }
   int32_t FrameCount() const { return frame_count_; }
   size_t Capacity() const { return capacity_; }
 
  private:
   void Reserve(size_t elementSize);
   void Append(std::span<const uint8_t> bytes);
+  void PutTagHeader(uint16_t code, size_t bodySize, bool longForm = false);
   void PutTag(uint16_t code, std::span<const uint8_t> body, bool longForm = false);
   void DefineFont2(int32_t fontId, uint8_t flags);
   void PatchLE16(size_t at, uint16_t value);
   void PatchLE32(size_t at, uint32_t value);
 
-  std::vector<uint8_t> buffer_;
+  struct FreeBuffer {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+  };
+  // Grown by realloc: a large block then grows in place or is remapped, so the movie's
+  // bytes are neither copied nor zeroed again at each step.
+  std::unique_ptr<uint8_t, FreeBuffer> buffer_;
   size_t length_ = 0;
   int32_t version_ = 4;
   int32_t frame_rate_ = 12;

@@ -75,7 +75,6 @@ void WriteTransitionStep(SwfPictureWriter& pictures, MovieState& state, int32_t 
 }
 
 void WritePictureStep(SwfPictureWriter& pictures, MovieState& state, const SceneData& scene) {
-  if (scene.effect < 0 || scene.effect > 17) return;  // unknown codes place nothing
   auto picture = pictures.Prepare(scene);
   if (!picture) return;
   if (scene.effect == 0) {
@@ -149,10 +148,8 @@ bool BuildSwfMovie(const ProjectData& project, const std::string& outputPath, bo
   builder.SetBgColor(project.bg_color);
   builder.BeginMovie();
   MovieState state;
-  SwfPictureWriter pictures(builder, state.counter, project.stage_width, project.stage_height, project.bg_color,
-                            JoinPath(programFolder, "temp"), options.pictures);
-
   const int sceneCount = std::clamp(project.scene_count, 0, MAX_SCENES);
+  SwfPictureWriter pictures(builder, state.counter, project, sceneCount, options.pictures);
   if (options.sceneStartFrames) options.sceneStartFrames->clear();
   for (int i = 0; i < sceneCount; ++i) {
     if (options.cancel && options.cancel->load()) return false;
@@ -162,7 +159,7 @@ bool BuildSwfMovie(const ProjectData& project, const std::string& outputPath, bo
       builder.RemoveObject(TEXT_DEPTH);
       state.captionShown = false;
     }
-    if (!FixedText(scene.image_file).empty()) WritePictureStep(pictures, state, scene);
+    if (PlacesPicture(scene)) WritePictureStep(pictures, state, scene);  // unknown effect codes place nothing
     std::string sound = FixedText(scene.sound_file);
     if (!sound.empty()) {
       WriteSoundStep(builder, state, sound, project.carrier, final, {programFolder, settings, options.cancel});

@@ -39,9 +39,10 @@ struct SwfMovieOptions {
 // Builds the movie of the project into outputPath. With final set, the scene sounds of a
 // phone project (carriers 1-3) are converted to the phone's own format with the MP3 tool of
 // the settings and embedded as device sounds; otherwise (the preview) the MP3 files go in as
-// they are. programFolder holds the phone sound's work files and the "temp" folder for
-// prepared pictures that cannot be written beside their picture. Problems with single files
-// are shown and the movie is still finished; true when the movie was written.
+// they are. programFolder holds the phone sound's work files and their "temp" folder. The
+// pictures are prepared in memory, on worker threads ahead of the scene that shows them.
+// Problems with single files are shown, in the order of their scenes, and the movie is
+// still finished; true when the movie was written.
 bool BuildSwfMovie(const ProjectData& project, const std::string& outputPath, bool final,
                    const std::string& programFolder, FrameweaverSettings& settings,
                    const SwfMovieOptions& options = {});

@@ -1,48 +1,51 @@
 #include "frameweaver/swf/SwfPictureWriter.h"
 
-#include <filesystem>
-#include <system_error>
+#include <vector>
 
 #include "common/FixedText.h"
-#include "common/PathUtil.h"
 #include "frameweaver/picture/PicturePreparation.h"
 #include "frameweaver/swf/SwfRecords.h"
 
 namespace {
 
-void DeletePreparedFile(const std::string& path) {
-  if (auto native = NativePath(path)) {
-    std::error_code ignored;
-    std::filesystem::remove(*native, ignored);
+std::vector<StagePictureRequest> PictureRequests(const ProjectData& project, int sceneCount) {
+  std::vector<StagePictureRequest> requests;
+  for (int i = 0; i < sceneCount; ++i) {
+    const SceneData& scene = project.Scene(i);
+    if (!PlacesPicture(scene)) continue;
+    requests.push_back({FixedText(scene.image_file),
+                        PictureFit{scene.fit_mode, project.stage_width, project.stage_height, project.bg_color}});
   }
+  return requests;
 }
 
 }  // namespace
 
-SwfPictureWriter::SwfPictureWriter(CSwfBuilder& builder, int32_t& counter, int32_t stageWidth, int32_t stageHeight,
-                                   uint32_t background, std::string tempFolder, PreparedPictureCache* cache)
+bool PlacesPicture(const SceneData& scene) {
+  return scene.image_file[0] != '\0' && scene.effect >= 0 && scene.effect <= 17;
+}
+
+SwfPictureWriter::SwfPictureWriter(CSwfBuilder& builder, int32_t& counter, const ProjectData& project,
+                                   int sceneCount, PreparedPictureCache* cache)
     : builder_(builder),
       counter_(counter),
-      stage_width_(stageWidth),
-      stage_height_(stageHeight),
-      background_(background),
-      temp_folder_(std::move(tempFolder)),
-      cache_(cache) {}
+      stage_width_(project.stage_width),
+      stage_height_(project.stage_height),
+      prepared_(PictureRequests(project, sceneCount), cache) {}
 
-std::optional<MoviePicture> SwfPictureWriter::Prepare(const SceneData& scene) const {
-  auto prepared = PrepareJpeg(FixedText(scene.image_file), scene.fit_mode, stage_width_, stage_height_,
-                              background_, temp_folder_, cache_);
-  if (!prepared) return std::nullopt;
-  PicturePosition at = AnchorPicture(scene.base_point, stage_width_, stage_height_, prepared->width,
-                                     prepared->height, scene.image_x, scene.image_y);
-  return MoviePicture{prepared->path, prepared->width, prepared->height, at.x * TWIPS_PER_PIXEL,
-                      at.y * TWIPS_PER_PIXEL};
+std::optional<MoviePicture> SwfPictureWriter::Prepare(const SceneData& scene) {
+  std::shared_ptr<const StagePicture> jpeg = prepared_.Take(next_prepared_++);
+  if (!jpeg) return std::nullopt;
+  PicturePosition at = AnchorPicture(scene.base_point, stage_width_, stage_height_, jpeg->width, jpeg->height,
+                                     scene.image_x, scene.image_y);
+  int32_t width = jpeg->width;
+  int32_t height = jpeg->height;
+  return MoviePicture{std::move(jpeg), width, height, at.x * TWIPS_PER_PIXEL, at.y * TWIPS_PER_PIXEL};
 }
 
 int32_t SwfPictureWriter::DefineBitmap(const MoviePicture& picture) {
   int32_t bitmapId = NextId();
-  builder_.DefineBitsJpeg(bitmapId, picture.jpeg);
-  DeletePreparedFile(picture.jpeg);
+  builder_.DefineBitsJpeg(bitmapId, std::span<const uint8_t>(picture.jpeg->jpeg));
   return bitmapId;
 }
 

@@ -2,12 +2,14 @@
 // What the movie's picture steps share: preparing a scene's picture, defining its bitmap and
 // shapes, and placing characters, with ids from the movie's counter.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <string>
 
-#include "frameweaver/project/SceneData.h"
+#include "frameweaver/project/ProjectData.h"
 #include "frameweaver/picture/PreparedPictureCache.h"
+#include "frameweaver/picture/StagePicturePrefetch.h"
 #include "frameweaver/swf/SwfBuilder.h"
 #include "frameweaver/swf/SwfRecords.h"
 
@@ -24,22 +26,28 @@ struct PlacedPicture {
 // A scene's picture, prepared: the stage-ready JPEG, its size in pixels and its position in
 // twips by the scene's base point.
 struct MoviePicture {
-  std::string jpeg;
+  std::shared_ptr<const StagePicture> jpeg;
   int32_t width = 0;
   int32_t height = 0;
   int32_t x = 0;
   int32_t y = 0;
 };
 
+// Whether the scene's picture step places a picture: it names one and its effect code is known.
+bool PlacesPicture(const SceneData& scene);
+
 class SwfPictureWriter {
  public:
-  SwfPictureWriter(CSwfBuilder& builder, int32_t& counter, int32_t stageWidth, int32_t stageHeight,
-                   uint32_t background, std::string tempFolder, PreparedPictureCache* cache = nullptr);
+  // Starts preparing the pictures of the project's scenes (the first sceneCount), those that
+  // PlacesPicture, with the cache when one is given.
+  SwfPictureWriter(CSwfBuilder& builder, int32_t& counter, const ProjectData& project, int sceneCount,
+                   PreparedPictureCache* cache = nullptr);
 
-  // Nothing when no prepared file could be written at all (the message has been shown).
-  std::optional<MoviePicture> Prepare(const SceneData& scene) const;
+  // The picture of the next scene that places one, scenes taken in order. Nothing when not
+  // even a stage of the background could be made.
+  std::optional<MoviePicture> Prepare(const SceneData& scene);
 
-  // The next id: a DefineBitsJPEG2 of the prepared file, which is then deleted.
+  // The next id: a DefineBitsJPEG2 of the prepared JPEG.
   int32_t DefineBitmap(const MoviePicture& picture);
   // DefineShape2 of the whole picture over the bitmap.
   void DefineFullShape(int32_t shapeId, int32_t bitmapId, const MoviePicture& picture);
@@ -64,9 +72,8 @@ class SwfPictureWriter {
   int32_t& counter_;
   int32_t stage_width_;
   int32_t stage_height_;
-  uint32_t background_;
-  std::string temp_folder_;
-  PreparedPictureCache* cache_;
+  StagePicturePrefetch prepared_;
+  size_t next_prepared_ = 0;
 };
 
 // The picture step of a scene without a transition: bitmap b, full shape b + 1, placed at the

@@ -40,9 +40,33 @@ void CopyPlane(uint8_t* to, const uint8_t* from, int fromStride, int width, int 
   }
 }
 
+// A reader's AVIOContext with its buffer, freed after the format context that reads through it.
+struct ReaderIoFreer {
+  void operator()(AVIOContext* io) const {
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+  }
+};
+using ReaderIoPtr = std::unique_ptr<AVIOContext, ReaderIoFreer>;
+
+constexpr int READER_BUFFER_BYTES = 1 << 16;
+
+// Problems come back as results; the library's own notes and warnings are not for users.
+void KeepLibraryQuiet() {
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
+}
+
+int ReadThrough(void* opaque, uint8_t* buffer, int size) {
+  int got = (*static_cast<MediaReadFn*>(opaque))(buffer, size);
+  return got > 0 ? got : got == 0 ? AVERROR_EOF : AVERROR(EIO);
+}
+
 }  // namespace
 
 struct MediaDecoder::State {
+  MediaReadFn read;
+  ReaderIoPtr io;
   InputPtr format;
   CodecPtr codec;
   FramePtr frame{av_frame_alloc()};
@@ -131,9 +155,7 @@ MediaDecoder::MediaDecoder() : state_(std::make_unique<State>()) {}
 MediaDecoder::~MediaDecoder() = default;
 
 MediaOpenResult MediaDecoder::Open(const std::string& nativePath) {
-  // Problems come back as results; the library's own notes and warnings are not for users.
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
+  KeepLibraryQuiet();
   state_ = std::make_unique<State>();
   State& s = *state_;
   if (!s.frame || !s.converted || !s.packet) return MediaOpenResult::CannotOpen;
@@ -149,6 +171,35 @@ MediaOpenResult MediaDecoder::Open(const std::string& nativePath) {
                       opened == AVERROR(EISDIR) || opened == AVERROR(ENOTDIR);
     return unreadable ? MediaOpenResult::CannotOpen : MediaOpenResult::NotMedia;
   }
+  return OpenStreams(raw);
+}
+
+MediaOpenResult MediaDecoder::Open(const std::string& name, MediaReadFn read) {
+  KeepLibraryQuiet();
+  state_ = std::make_unique<State>();
+  State& s = *state_;
+  if (!s.frame || !s.converted || !s.packet) return MediaOpenResult::CannotOpen;
+  s.read = std::move(read);
+  auto* buffer = static_cast<uint8_t*>(av_malloc(READER_BUFFER_BYTES));
+  if (buffer == nullptr) return MediaOpenResult::CannotOpen;
+  s.io.reset(avio_alloc_context(buffer, READER_BUFFER_BYTES, 0, &s.read, ReadThrough, nullptr, nullptr));
+  if (!s.io) {
+    av_free(buffer);
+    return MediaOpenResult::CannotOpen;
+  }
+  AVFormatContext* raw = avformat_alloc_context();
+  if (raw == nullptr) return MediaOpenResult::CannotOpen;
+  raw->pb = s.io.get();
+  // avformat_open_input frees the context itself when it fails.
+  if (avformat_open_input(&raw, name.c_str(), nullptr, nullptr) < 0) {
+    return s.io->error != 0 ? MediaOpenResult::CannotOpen : MediaOpenResult::NotMedia;
+  }
+  return OpenStreams(raw);
+}
+
+// What both ways of opening share once the container is recognised.
+MediaOpenResult MediaDecoder::OpenStreams(AVFormatContext* raw) {
+  State& s = *state_;
   s.format.reset(raw);
   if (avformat_find_stream_info(raw, nullptr) < 0) return MediaOpenResult::NotMedia;
 

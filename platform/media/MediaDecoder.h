@@ -5,9 +5,12 @@
 // seconds from the start of the stream. Sound is ignored.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+struct AVFormatContext;
 
 namespace platform {
 
@@ -48,6 +51,10 @@ enum class DecodeStatus {
   Damaged,  // a read or decode error, or the stream ended short of its own length
 };
 
+// Reads up to size bytes of a media file that cannot seek, from where the last read ended:
+// the count, 0 at the end of the data, or -1 when it cannot be read.
+using MediaReadFn = std::function<int(uint8_t* buffer, int size)>;
+
 class MediaDecoder {
  public:
   MediaDecoder();
@@ -57,6 +64,9 @@ class MediaDecoder {
 
   // nativePath is the path as the file system spells it (UTF-8).
   MediaOpenResult Open(const std::string& nativePath);
+  // The same for a file read through read alone, front to back (one still being written);
+  // name is for the library's messages. read is called until the decoder is closed.
+  MediaOpenResult Open(const std::string& name, MediaReadFn read);
   const VideoStreamInfo& Info() const;
 
   // YV12 is refused (false) for a picture of odd width or height, which its half-size
@@ -72,6 +82,7 @@ class MediaDecoder {
 
  private:
   struct State;
+  MediaOpenResult OpenStreams(AVFormatContext* format);
   std::unique_ptr<State> state_;
 };
 

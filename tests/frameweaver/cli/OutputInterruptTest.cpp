@@ -38,7 +38,7 @@ using testing_support::RunCommand;
 using testing_support::ShellQuote;
 using testing_support::TempFolder;
 
-// What a file of /proc holds; "" when its process has gone meanwhile.
+// What a file of /proc (or another small file) holds; "" when its process has gone meanwhile.
 std::string ReadProcFile(const std::string& path) {
   std::string text;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -156,12 +156,10 @@ class OutputInterruptTest : public ::testing::Test {
         }
         case Step::Reelpress: return (tool = Reelpress(cli)).has_value();
         case Step::PhoneConversion: {
-          // The converter's own copy of the WMV, named with the tick count.
-          std::regex copy("movie[0-9]+\\.wmv");
-          for (const std::string& file : dir_.AllFiles()) {
-            if (std::regex_match(file, copy)) return true;
-          }
-          return false;
+          // The converter's result, named with the tick count, is listed as unfinished as the
+          // conversion starts beside reelpress; reelpress's WMV is then being read.
+          std::string listed = ReadProcFile(NativeOf(program_.File("temp/unfinished.lst")));
+          return std::regex_search(listed, std::regex("movie[0-9]+\\.3g[p2]")) && Reelpress(cli).has_value();
         }
       }
       return false;

@@ -56,7 +56,6 @@ class FrameRendererTest : public ::testing::Test {
     FrameRenderRequest request;
     request.basePath = dir_.File("frames/seq_bmp.bmp");
     request.turn = turn;
-    request.tempFolder = dir_.File("temp");
     request.creditAddress = "http://example.jp/";
     request.cancel = cancel;
     dir_.Write("frames/.keep", {});

@@ -61,7 +61,6 @@ class FrameStreamTest : public ::testing::Test {
     FrameRenderRequest request;
     request.basePath = dir_.File("frames/seq_bmp.bmp");
     request.turn = turn;
-    request.tempFolder = dir_.File("temp");
     request.creditAddress = "http://example.jp/";
     request.workers = workers;
     return request;

@@ -28,6 +28,7 @@
 #include "platform/ui/ForwardingUi.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/frameweaver/output/OutputJobDoubles.h"
+#include "tests/support/Fnv1a.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/ScopedSearchPath.h"
 #include "tests/support/ShownFrames.h"
@@ -48,6 +49,35 @@ constexpr const char* NO_SUCH_FILE = "指定されたファイルが存在しま
 
 using output_job_testing::CancellingUi;
 using output_job_testing::RecordingOwner;
+
+uint32_t Be32(const std::vector<uint8_t>& bytes, size_t at) {
+  return static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
+         static_cast<uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+// Zeroes the creation and modification times of "mvhd", "tkhd" and "mdhd" wherever those
+// boxes are in the tree of boxes from..to.
+void ClearCreationTimes(std::vector<uint8_t>& file, size_t from, size_t to) {
+  for (size_t at = from; at + 8 <= to;) {
+    uint32_t size = Be32(file, at);
+    if (size < 8 || at + size > to) return;
+    std::string type(file.begin() + static_cast<ptrdiff_t>(at) + 4, file.begin() + static_cast<ptrdiff_t>(at) + 8);
+    if (type == "mvhd" || type == "tkhd" || type == "mdhd") {
+      std::memset(&file[at + 12], 0, 8);
+    } else if (type == "moov" || type == "trak" || type == "mdia") {
+      ClearCreationTimes(file, at + 8, at + size);
+    }
+    at += size;
+  }
+}
+
+uint64_t Checksum(std::vector<uint8_t> file, bool phoneVideo) {
+  if (phoneVideo) ClearCreationTimes(file, 0, file.size());
+  testing_support::Fnv1a hash;
+  hash.AddValue(static_cast<uint64_t>(file.size()));
+  hash.Add(file.data(), file.size());
+  return hash.Value();
+}
 
 class OutputJobTest : public ::testing::Test {
  protected:
@@ -117,6 +147,37 @@ class OutputJobTest : public ::testing::Test {
       scene.duration_ms = 332;
       scene.effect_ms = 249;
       scene.fit_mode = effect % 3;
+    }
+  }
+
+  // Six scenes of 200 x 150 pictures on a 160 x 120 stage: each a different transition, a
+  // caption on some, a tone on each.
+  void MakeChecksumShow() {
+    project_->stage_width = 160;
+    project_->stage_height = 120;
+    const int32_t effects[] = {0, 3, 6, 10, 12, 15};
+    for (int i = 0; i < 6; ++i) {
+      std::vector<uint32_t> pixels(200 * 150);
+      for (size_t p = 0; p < pixels.size(); ++p) {
+        pixels[p] = static_cast<uint32_t>((p % 200) * (i + 1) + (p / 200) * 0x0300 + i * 0x250000) & 0xFFFFFF;
+      }
+      std::string name = "c" + std::to_string(i);
+      files_.Write(name + ".jpg", platform::EncodeJpeg(pixels, 200, 150, 90).value());
+      std::string wav = NativeOf(files_.File(name + ".wav")), mp3 = NativeOf(files_.File(name + ".mp3"));
+      ASSERT_EQ(RunCommand("sox -R -D -n -r 44100 -c 2 -b 16 " + ShellQuote(wav) + " synth 0.4 sine " +
+                           std::to_string(300 + 150 * i) + " vol 0.5 && lame --quiet " + ShellQuote(wav) + " " +
+                           ShellQuote(mp3))
+                    .exitCode,
+                0);
+      SceneData& scene = project_->Scene(project_->scene_count++);
+      SetSceneDefaults(scene);
+      SetFixedText(scene.image_file, files_.File(name + ".jpg"));
+      SetFixedText(scene.sound_file, files_.File(name + ".mp3"));
+      if (i % 2 == 1) SetFixedText(scene.text, "字幕 " + std::to_string(i));
+      scene.effect = effects[i];
+      scene.duration_ms = 750;
+      scene.effect_ms = 333;
+      scene.fit_mode = i % 3;
     }
   }
 
@@ -211,7 +272,6 @@ TEST_F(OutputJobTest, StreamedResultsAreThoseOfTheFrameFilesByteForByte) {
   TempFolder reference;
   FrameRenderRequest render;
   render.basePath = reference.File("seq_bmp.bmp");
-  render.tempFolder = reference.Path();
   render.creditAddress = env_.creditAddress;
   int frames = RenderSceneFrames(*project_, render);
   ASSERT_EQ(WriteFramesToAvi(reference.File("video.avi"), FramePrefixOf(render.basePath), 12, frames), 1);
@@ -231,6 +291,34 @@ TEST_F(OutputJobTest, StreamedResultsAreThoseOfTheFrameFilesByteForByte) {
   EXPECT_NE(videoMd5(out_.File("phone.3gp")), "");
   EXPECT_EQ(Probe("movie.avi", "stream=nb_frames"), std::to_string(frames) + "\n");
   EXPECT_TRUE(TempFiles().empty());
+}
+
+// Every file a video output writes, byte for byte: checksums recorded from the job as it
+// stood before reelpress and the phone converter were made to run side by side. Any change
+// of a byte is a fault here; a phone video's creation time (now) is set to zero first.
+TEST_F(OutputJobTest, EveryVideoKindIsWrittenByteForByteAsBefore) {
+  MakeChecksumShow();
+  const struct {
+    const char* name;
+    int32_t kind;
+    int32_t portrait;
+    uint64_t checksum;
+  } cases[] = {
+      {"a.avi", OUTPUT_AVI, 0, 0xaea76b5f51b736ed},
+      {"b.wmv", OUTPUT_WMV, 0, 0xe047cc7b70590932},
+      {"c.3gp", OUTPUT_3GP, 0, 0xb95618d9520f8b99},
+      {"d.3g2", OUTPUT_3G2, 0, 0xa0c1f07b094fe6ec},
+      {"e.3gp", OUTPUT_3GP, 1, 0x35d64b6f0deaced2},
+  };
+  for (const auto& c : cases) {
+    project_->portrait = c.portrait;
+    ASSERT_EQ(Run(c.name, c.kind), 1) << c.name;
+    bool phoneVideo = c.kind == OUTPUT_3GP || c.kind == OUTPUT_3G2;
+    EXPECT_EQ(Checksum(out_.Read(c.name), phoneVideo), c.checksum) << c.name << std::hex << " 0x"
+                                                                  << Checksum(out_.Read(c.name), phoneVideo);
+  }
+  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_EQ(owner_.messages, std::vector<uint32_t>(5, UM_OUTPUT_DONE));
 }
 
 TEST_F(OutputJobTest, EveryKindIsWrittenAndOnlyTheResultRemains) {
@@ -373,18 +461,61 @@ TEST_F(OutputJobTest, AMissingReelpressIsReportedAndTheJobStillCleansUp) {
 TEST_F(OutputJobTest, CancellingAtAnyStepLeavesNoTempFilesAndNoWorkFiles) {
   MakeShow(240, 320);
   // The last one is set while the AVI is handed to reelpress, which is stopped at once.
-  const std::pair<const char*, int32_t> cases[] = {
-      {"画像変換中 シーン2", OUTPUT_AVI}, {"音声処理中 シーン1", OUTPUT_AVI}, {"合成処理中", OUTPUT_WMV}};
+  // The last two stop reelpress and the phone converter that reads its WMV meanwhile.
+  const std::pair<const char*, int32_t> cases[] = {{"画像変換中 シーン2", OUTPUT_AVI},
+                                                   {"音声処理中 シーン1", OUTPUT_AVI},
+                                                   {"合成処理中", OUTPUT_WMV},
+                                                   {"合成処理中", OUTPUT_3GP},
+                                                   {"file:000000 video 変換中", OUTPUT_3G2}};
   for (const auto& [trigger, kind] : cases) {
     cancel_.store(false);
     owner_.messages.clear();
     CancellingUi cancelling(ui_, cancel_, trigger);
     platform::ScopedUi scope(cancelling);
-    EXPECT_EQ(Run(kind == OUTPUT_AVI ? "c.avi" : "c.wmv", kind), 0) << trigger;
+    const char* output = kind == OUTPUT_AVI ? "c.avi" : kind == OUTPUT_WMV ? "c.wmv" : kind == OUTPUT_3GP ? "c.3gp" : "c.3g2";
+    EXPECT_EQ(Run(output, kind), 0) << trigger;
     EXPECT_EQ(owner_.messages, std::vector<uint32_t>{UM_OUTPUT_CANCELLED}) << trigger;
     EXPECT_TRUE(TempFiles().empty()) << trigger;
     EXPECT_TRUE(out_.AllFiles().empty()) << trigger;
   }
+}
+
+// reelpress killed while the phone converter reads its WMV: the converter stops without a
+// message of its own (reelpress's failure is silent, as ever), and nothing is left but what
+// the stand-in leaves, so no half-made file is taken for the result.
+TEST_F(OutputJobTest, AReelpressKilledMidWayEndsThePhoneConversionWithNoResult) {
+  MakeShow(240, 320);
+  for (int i = 0; i < project_->scene_count; ++i) project_->Scene(i).duration_ms = 3000;
+  ASSERT_EQ(Run("whole.wmv", OUTPUT_WMV), 1);
+  auto wholeSize = out_.Read("whole.wmv").size();
+  std::filesystem::remove(NativeOf(out_.File("whole.wmv")));
+  owner_.messages.clear();
+
+  // The stand-in kills reelpress once its part file holds three quarters of the WMV.
+  std::filesystem::remove(NativeOf(tools_.File("reelpress")));
+  tools_.WriteText("reelpress",
+                   "#!/bin/sh\n"
+                   "\"$REAL\" \"$@\" & writer=$!\n"
+                   "while kill -0 $writer 2>/dev/null; do\n"
+                   "  for part in \"$2\".part*; do\n"
+                   "    if [ -f \"$part\" ] && [ \"$(stat -c %s \"$part\")\" -gt $KILL_AT ]; then\n"
+                   "      kill -9 $writer; wait $writer; rm -f \"$part\"; exit 1\n"
+                   "    fi\n"
+                   "  done\n"
+                   "done\n"
+                   "exit 1\n");
+  std::filesystem::permissions(NativeOf(tools_.File("reelpress")), std::filesystem::perms::owner_all);
+  setenv("REAL", REELPRESS, 1);
+  setenv("KILL_AT", std::to_string(wholeSize * 3 / 4).c_str(), 1);
+  for (const char* output : {"k.3gp", "k.3g2"}) {
+    EXPECT_EQ(Run(output, std::string(output).ends_with("3gp") ? OUTPUT_3GP : OUTPUT_3G2), 1) << output;
+  }
+  unsetenv("REAL");
+  unsetenv("KILL_AT");
+  EXPECT_TRUE(owner_.messages.empty());
+  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_TRUE(out_.AllFiles().empty());
+  EXPECT_TRUE(TempFiles().empty());
 }
 
 // A job killed outright leaves its work files; the next job removes them, and only them.
@@ -398,12 +529,14 @@ TEST_F(OutputJobTest, TheNextJobRemovesWhatAKilledJobLeftAndNothingElse) {
   }
   program_.WriteText("temp/notes.txt", "the user's");
   out_.WriteText("movie.wmv", "half-made by reelpress");
+  out_.WriteText("movie.wmv.partAb12Cd", "half-made by reelpress, killed with the job");
   out_.WriteText("mine.wmv", "the user's");
+  out_.WriteText("mine.wmv.partAb12Cd", "the user's");
   UnfinishedFiles(temp.UnfinishedList()).Add(out_.File("movie.wmv"));
 
   ASSERT_EQ(Run("show.avi", OUTPUT_AVI), 1);
   EXPECT_EQ(TempFiles(), std::vector<std::string>{"temp/notes.txt"});
-  EXPECT_EQ(out_.AllFiles(), (std::vector<std::string>{"mine.wmv", "show.avi"}));
+  EXPECT_EQ(out_.AllFiles(), (std::vector<std::string>{"mine.wmv", "mine.wmv.partAb12Cd", "show.avi"}));
 }
 
 // A setup.ini without an MP3 tool, as a fresh one is.

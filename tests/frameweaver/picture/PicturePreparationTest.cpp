@@ -1,8 +1,6 @@
 #include "frameweaver/picture/PicturePreparation.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "common/GeneralError.h"
 #include "common/PathUtil.h"
@@ -10,7 +8,6 @@
 #include "tests/frameweaver/swf/SwfTestSupport.h"
 #include "tests/platform/image/ExternalTool.h"
 #include "tests/support/CmykJpeg.h"
-#include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -22,18 +19,9 @@ const std::string NOT_LOADED = PICTURE_NOT_LOADED_MESSAGE;
 
 class PicturePreparationTest : public ::testing::Test {
  protected:
-  // Decodes a prepared file and removes it, as the movie makers do.
-  platform::PixelImage TakePrepared(const PreparedJpeg& prepared) {
-    std::vector<uint8_t> bytes;
-    std::string native = prepared.path;
-    FILE* file = std::fopen(native.c_str(), "rb");
-    EXPECT_NE(file, nullptr) << native;
-    if (!file) return {};
-    int c;
-    while ((c = std::fgetc(file)) != EOF) bytes.push_back(uint8_t(c));
-    std::fclose(file);
-    std::remove(native.c_str());
-    auto image = platform::DecodeJpeg(bytes);
+  // Decodes a prepared picture, as the frame renderer does.
+  static platform::PixelImage Decoded(const StagePicture& prepared) {
+    auto image = platform::DecodeJpeg(prepared.jpeg);
     EXPECT_TRUE(image);
     return image.value_or(platform::PixelImage{});
   }
@@ -102,53 +90,23 @@ TEST_F(PicturePreparationTest, AnchorByBasePoint) {
   EXPECT_EQ(AnchorPicture(0, 240, 320, 245, 320, 0, 0).x, -2);
 }
 
-TEST_F(PicturePreparationTest, PreparedFileSitsBesideThePictureOrInTheTempFolder) {
+TEST_F(PicturePreparationTest, StagePictureIsTheFittedPictureOrThePicturesOwnBytes) {
   dir_.Write("a.jpg", swf_test::TestJpeg(480, 640));
-  auto beside = PrepareJpeg(dir_.File("a.jpg"), 0, 240, 320, 0, program_.File("temp"));
-  ASSERT_TRUE(beside);
-  EXPECT_EQ(beside->path, dir_.File("a.jpg.tmp.jpg"));
-  EXPECT_EQ(beside->width, 240);
-  EXPECT_EQ(beside->height, 320);
-  platform::PixelImage image = TakePrepared(*beside);
-  EXPECT_EQ(image.width, 240);
-
-  // A file of the user's with that name stays as it is.
-  dir_.Write("a.jpg.tmp.jpg", {1, 2, 3});
-  auto elsewhere = PrepareJpeg(dir_.File("a.jpg"), 2, 240, 320, 0, program_.File("temp"));
-  ASSERT_TRUE(elsewhere);
-  EXPECT_EQ(elsewhere->path.rfind(program_.File("temp/"), 0), 0u) << elsewhere->path;
-  EXPECT_EQ(dir_.Read("a.jpg.tmp.jpg"), (std::vector<uint8_t>{1, 2, 3}));
+  auto fitted = StagePictureOf(dir_.File("a.jpg"), PictureFit{0, 240, 320, 0});
+  ASSERT_TRUE(fitted);
+  EXPECT_EQ(fitted->width, 240);
+  EXPECT_EQ(fitted->height, 320);
+  EXPECT_EQ(Decoded(*fitted).width, 240);
   // Fit mode 2: the picture's own bytes, and its own size.
-  EXPECT_EQ(elsewhere->width, 480);
-  EXPECT_EQ(elsewhere->height, 640);
-  std::vector<uint8_t> copy;
-  for (FILE* file = std::fopen(elsewhere->path.c_str(), "rb"); file; file = nullptr) {
-    for (int c; (c = std::fgetc(file)) != EOF;) copy.push_back(uint8_t(c));
-    std::fclose(file);
-  }
-  EXPECT_EQ(copy, dir_.Read("a.jpg"));
-  TakePrepared(*elsewhere);
+  auto asItIs = StagePictureOf(dir_.File("a.jpg"), PictureFit{2, 240, 320, 0});
+  ASSERT_TRUE(asItIs);
+  EXPECT_EQ(asItIs->width, 480);
+  EXPECT_EQ(asItIs->height, 640);
+  EXPECT_EQ(asItIs->jpeg, dir_.Read("a.jpg"));
+  // Made in memory: no file is written beside the picture or anywhere else.
+  EXPECT_EQ(dir_.AllFiles(), std::vector<std::string>{"a.jpg"});
   EXPECT_EQ(program_.AllFiles(), std::vector<std::string>{});
   EXPECT_TRUE(ui_.messages.empty());
-}
-
-TEST_F(PicturePreparationTest, UnwritablePictureFolderSendsThePreparedFileToTheTempFolder) {
-  dir_.Write("ro/a.jpg", swf_test::TestJpeg(240, 320));
-  // The superuser writes into any folder but an immutable one.
-  std::string folder = dir_.Path() + "/ro";
-  bool root = ::geteuid() == 0;
-  bool locked = root ? testing_support::RunCommand("chattr +i " + testing_support::ShellQuote(folder) + " 2>/dev/null").exitCode == 0
-                     : ::chmod(folder.c_str(), 0555) == 0;
-  if (!locked) GTEST_SKIP() << "this file system cannot make a folder read-only for the superuser";
-  auto prepared = PrepareJpeg(dir_.File("ro/a.jpg"), 0, 240, 320, 0, program_.File("temp"));
-  if (root) {
-    testing_support::RunCommand("chattr -i " + testing_support::ShellQuote(folder));
-  } else {
-    ::chmod(folder.c_str(), 0755);
-  }
-  ASSERT_TRUE(prepared);
-  EXPECT_EQ(prepared->path.rfind(program_.File("temp/"), 0), 0u);
-  TakePrepared(*prepared);
 }
 
 TEST_F(PicturePreparationTest, PicturesThatCannotBeUsedBecomeTheBackgroundStage) {
@@ -173,12 +131,12 @@ TEST_F(PicturePreparationTest, PicturesThatCannotBeUsedBecomeTheBackgroundStage)
   };
   for (const auto& c : cases) {
     ui_.messages.clear();
-    auto prepared = PrepareJpeg(dir_.File(c.name), c.mode, 24, 32, 0x00FF8000, program_.File("temp"));
+    auto prepared = StagePictureOf(dir_.File(c.name), PictureFit{c.mode, 24, 32, 0x00FF8000});
     ASSERT_TRUE(prepared) << c.name;
     EXPECT_EQ(ui_.MessageTexts(), c.messages) << c.name << " mode " << c.mode;
     EXPECT_EQ(prepared->width, 24);
     EXPECT_EQ(prepared->height, 32);
-    platform::PixelImage stage = TakePrepared(*prepared);
+    platform::PixelImage stage = Decoded(*prepared);
     ASSERT_EQ(stage.pixels.size(), 24u * 32);
     for (uint32_t pixel : stage.pixels) ASSERT_TRUE(CloseTo(pixel, 0x00FF8000, 3)) << std::hex << pixel;
   }
@@ -221,11 +179,11 @@ TEST_F(PicturePreparationTest, SaveJpegWritesOnlyJpegTargets) {
 TEST_F(PicturePreparationTest, ACmykPhotoLeftAsItIsIsEncodedAgainInRgb) {
   std::vector<uint32_t> pixels(40 * 30, 0x0030A0E0);
   dir_.Write("print.jpg", testing_support::EncodeCmykJpeg(pixels, 40, 30, testing_support::CmykCoding::AdobeCmyk, 95));
-  auto prepared = PrepareJpeg(dir_.File("print.jpg"), 2, 240, 320, 0, dir_.File("temp"));
+  auto prepared = StagePictureOf(dir_.File("print.jpg"), PictureFit{2, 240, 320, 0});
   ASSERT_TRUE(prepared);
   EXPECT_EQ(prepared->width, 40);
   EXPECT_EQ(prepared->height, 30);
-  std::vector<uint8_t> bytes = dir_.Read("print.jpg.tmp.jpg");
+  const std::vector<uint8_t>& bytes = prepared->jpeg;
   EXPECT_FALSE(platform::IsCmykJpeg(bytes));
   auto decoded = platform::DecodeJpeg(bytes);
   ASSERT_TRUE(decoded);

@@ -101,7 +101,6 @@ class SwfDisplayTest : public ::testing::Test {
   std::vector<platform::PixelImage> VideoFrames() {
     FrameRenderRequest request;
     request.basePath = dir_.File("frames/seq_bmp.bmp");
-    request.tempFolder = dir_.File("temp");
     request.creditAddress = "";
     dir_.Write("frames/.keep", {});
     int count = RenderSceneFrames(*project_, request);

@@ -112,7 +112,7 @@ TEST_F(SwfMovieTest, OneSceneMovieByteForByte) {
                                           {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), 0},
                                           Hex("70 00 09 60 00 00 C8 00 00 0C 0C 00"), body});
   EXPECT_EQ(dir_.Read("out.swf"), expected);
-  // The prepared file is gone; only the user's picture and the movie remain.
+  // Only the user's picture and the movie are there: nothing is left beside them.
   EXPECT_EQ(dir_.AllFiles(), (std::vector<std::string>{"a.jpg", "out.swf"}));
   EXPECT_TRUE(ui_.messages.empty());
 }

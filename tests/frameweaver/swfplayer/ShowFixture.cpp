@@ -68,7 +68,6 @@ std::string ShowFixture::BuildMovie() {
 int ShowFixture::RenderFrames() {
   FrameRenderRequest request;
   request.basePath = folder_.File("frames/seq_bmp.bmp");
-  request.tempFolder = folder_.File("temp");
   request.creditAddress = CREDIT;
   folder_.Write("frames/.keep", {});
   return RenderSceneFrames(*project_, request);
