@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test build (warnings as errors, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test; then builds the tests of the threaded code
-# with ThreadSanitizer in a build of their own and runs them. The exit code is the verdict.
+# Installs what is missing, builds the test build (clang, warnings as errors, AddressSanitizer
+# and UndefinedBehaviorSanitizer, and the libFuzzer targets beside the tests) and runs every
+# test; then builds the tests of the threaded code with ThreadSanitizer in a build of their own
+# and runs them; then runs every fuzz target briefly. The exit code is the verdict.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,12 +15,18 @@ if command -v ccache > /dev/null; then
   LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 
+# One clang build serves the tests and the fuzz targets: the libraries carry the fuzzer's
+# coverage, and only the fuzz_<target> programs link libFuzzer.
 BUILD=build-test
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON -DFW_SANITIZE=ON -DFW_TESTS=ON "${LAUNCHER[@]}"
-cmake --build "$BUILD" --parallel "$(nproc)"
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DFW_WERROR=ON \
+  -DFW_SANITIZE=ON -DFW_FUZZ=ON -DFW_TESTS=ON "${LAUNCHER[@]}"
+cmake --build "$BUILD" --parallel "$(nproc)" --target all fuzz_all
 
+# Most tests wait on programs they start, on sockets and on files as much as they compute, so
+# twice as many run as there are cores; those that need a whole X server or put the machine
+# under load say so themselves (RESOURCE_LOCK, RUN_SERIAL, PROCESSORS).
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)" --timeout 900
+ctest --test-dir "$BUILD" --output-on-failure --parallel "$((2 * $(nproc)))" --timeout 900
 
 # The threads of playback (audio devices and Tonesmith's player), of Tonesmith's effect chain
 # worker, of the output job (frames drawn on workers and streamed into the AVI, the sound
@@ -36,11 +43,10 @@ for test in "${TSAN_TESTS[@]}"; do
     "$TSAN_BUILD/bin/$test" --gtest_brief=1
 done
 
-# Every reader of outside bytes under libFuzzer (clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer, in a build of its own): each target replays its seeds and saved
+# Every reader of outside bytes under libFuzzer (the fuzz targets of the test build, with
+# AddressSanitizer and UndefinedBehaviorSanitizer): each target replays its seeds and saved
 # regression inputs, then fuzzes for a few seconds; any crash, leak, time-out or
-# out-of-memory fails the run. bench/fuzz.sh runs them for as long as asked.
-FUZZ_BUILD=build-fuzz
-scripts/build-fuzzers.sh "$FUZZ_BUILD"
-rm -rf "$FUZZ_BUILD/fuzz-test"
-scripts/run-fuzzers.sh "$FUZZ_BUILD" 6 "$FUZZ_BUILD/fuzz-test"
+# out-of-memory fails the run. bench/fuzz.sh runs them for as long as asked, in an optimised
+# build of their own (scripts/build-fuzzers.sh).
+rm -rf "$BUILD/fuzz-test"
+scripts/run-fuzzers.sh "$BUILD" 6 "$BUILD/fuzz-test"

@@ -3,10 +3,20 @@
 # Every narrow string literal is code page 932, as the programs keep their texts.
 # TRANSLIT only serves system headers (libstdc++ spells "\u00b5s" in <chrono>); our own
 # sources are held to plain code page 932 by scripts/check-source-text.sh.
-# Clang knows no execution character set but UTF-8: its builds (the fuzz build) keep the
-# texts in UTF-8, which changes what a message reads and nothing a reader does.
+# Clang knows no execution character set but UTF-8: its compiles go through a launcher that
+# writes our literals' characters as their code page 932 bytes, so its builds (the sanitizer
+# tests and the fuzz targets) hold the same texts as the g++ builds.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-fexec-charset=CP932//TRANSLIT)
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(launcher ${PROJECT_SOURCE_DIR}/scripts/clang-cp932.py)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${Python3_EXECUTABLE} ${launcher} ${CMAKE_CXX_COMPILER_LAUNCHER})
+  # The launcher is part of the compile: when it changes, every object is made again.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${launcher})
+  file(SHA1 ${launcher} launcher_version)
+  string(SUBSTRING ${launcher_version} 0 12 launcher_version)
+  add_compile_definitions(FW_TEXT_LAUNCHER_${launcher_version})
 endif()
 
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow)
@@ -14,23 +24,23 @@ if(FW_WERROR)
   add_compile_options(-Werror)
 endif()
 
-if(FW_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
-endif()
-
-# The fuzz build (clang): every library carries the coverage the fuzzer steers by, and the
-# fuzz targets in fuzz/ link libFuzzer's own main.
+# The libFuzzer targets (clang): every library carries the coverage the fuzzer steers by, and
+# only the fuzz targets in fuzz/ link libFuzzer's own main, so the same build also serves the
+# tests (test.sh builds both in one clang build). The fuzzer always runs with AddressSanitizer
+# and UndefinedBehaviorSanitizer.
 option(FW_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 if(FW_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "FW_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
   endif()
-  if(FW_SANITIZE OR FW_TSAN)
-    message(FATAL_ERROR "FW_FUZZ brings its own sanitizers; use a build directory of its own")
+  if(FW_TSAN)
+    message(FATAL_ERROR "FW_FUZZ and FW_TSAN cannot be combined; use a build directory for each")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+if(FW_SANITIZE OR FW_FUZZ)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

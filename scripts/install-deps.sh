@@ -6,8 +6,9 @@ set -euo pipefail
 PACKAGES=(
   # build
   g++ cmake ninja-build pkg-config
-  # the fuzz build: clang with libFuzzer and its sanitizers
-  clang libclang-rt-14-dev
+  # the test build: clang with libFuzzer and its sanitizers, and the launcher that gives its
+  # literals their code page 932 bytes (python3)
+  clang libclang-rt-14-dev python3
   # libraries
   qt6-base-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   libjpeg62-turbo-dev libpng-dev libgif-dev libfreetype-dev libcurl4-openssl-dev

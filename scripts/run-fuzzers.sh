@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# run-fuzzers.sh BUILD SECONDS OUT: runs every fuzz target of the fuzz build BUILD for SECONDS
-# each, from its seeds (BUILD/fuzz-seeds/<target>) and the corpus of earlier runs in OUT,
-# under a 2 GiB memory limit and a time-out per input. Logs go to OUT/logs/<target>.log, new
-# corpus inputs to OUT/corpora/<target>/, and every input that crashed, leaked, timed out or
-# ran out of memory to $FW_FUZZ_CRASHES/<target>/ (OUT/crashes unless set).
+# run-fuzzers.sh BUILD SECONDS OUT: runs every fuzz target of the build BUILD (those its
+# fuzz-targets.txt names) for SECONDS each, from its seeds (BUILD/fuzz-seeds/<target>) and the
+# corpus of earlier runs in OUT, under a 2 GiB memory limit and a time-out per input. Logs go
+# to OUT/logs/<target>.log, new corpus inputs to OUT/corpora/<target>/, and every input that
+# crashed, leaked, timed out or ran out of memory to $FW_FUZZ_CRASHES/<target>/ (OUT/crashes
+# unless set).
 #
 # FW_FUZZ_KEEP_GOING=1: fork mode, in which a target goes on fuzzing after a failing input
 # (for long runs); otherwise a target stops at its first, and the saved regression inputs
@@ -36,8 +37,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$OUT/logs"
 failed=()
 printf '%-17s %11s %8s %7s %7s  %s\n' target execs exec/s cov ft verdict
-for program in "$BUILD"/bin/fuzz_*; do
-  target=${program##*/fuzz_}
+mapfile -t targets < "$BUILD/fuzz-targets.txt"
+for target in "${targets[@]}"; do
+  program=$BUILD/bin/fuzz_$target
   mkdir -p "$OUT/corpora/$target" "$CRASHES/$target"
   log=$OUT/logs/$target.log
   before=$(find "$CRASHES/$target" -type f | wc -l)

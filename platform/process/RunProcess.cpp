@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/process/ChildEnd.h"
+
 extern char** environ;
 
 namespace platform {
@@ -166,28 +168,6 @@ void Stop(pid_t pid) {
   int status = 0;
   Reap(pid, status, true);
 }
-
-// A child's process descriptor, which polls readable when the child ends.
-class ChildEnd {
- public:
-  explicit ChildEnd(pid_t pid) : fd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
-  ~ChildEnd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ChildEnd(const ChildEnd&) = delete;
-  ChildEnd& operator=(const ChildEnd&) = delete;
-
-  // Waits until the child ends or at most limit; false when there is no descriptor to wait on.
-  bool Wait(std::chrono::milliseconds limit) const {
-    if (fd_ < 0) return false;
-    pollfd end{fd_, POLLIN, 0};
-    ::poll(&end, 1, static_cast<int>(limit.count()));
-    return true;
-  }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 

@@ -37,6 +37,9 @@ TEST(Cp932, RoundTripsThroughUtf8AndUtf16IncludingNecAndIbmRows) {
 
 TEST(Cp932, NarrowLiteralsAreCodePage932) {
   EXPECT_EQ(std::string("表"), "\x95\x5C");
+  // A hex digit right after a character, literals joined, one in a macro's arguments.
+  EXPECT_EQ(std::string("表A" "ﾐ①" "\x41"), "\x95\x5C" "A\xD0\x87\x40" "A");
+  EXPECT_EQ(sizeof "ⅰ～", 5u);
 }
 
 TEST(Cp932, TextsThatCannotBeConvertedAreReportedNotMangled) {

@@ -38,10 +38,7 @@ void XProgram::Start(const std::string& program, const QStringList& arguments, c
 }
 
 bool XProgram::WaitForExit(int milliseconds) {
-  QElapsedTimer waited;
-  waited.start();
-  while (process_.state() != QProcess::NotRunning && waited.elapsed() < milliseconds) QTest::qWait(100);
-  return process_.state() == QProcess::NotRunning;
+  return QTest::qWaitFor([this] { return process_.state() == QProcess::NotRunning; }, milliseconds);
 }
 
 std::vector<XWindow> XProgram::Windows() {

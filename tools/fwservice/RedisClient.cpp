@@ -56,7 +56,7 @@ std::optional<long long> RedisReply::Number() const {
 
 struct RedisClient::Connection {
   struct Free {
-    void operator()(redisContext* context) const { redisFree(context); }
+    void operator()(redisContext* open) const { redisFree(open); }
   };
   std::unique_ptr<redisContext, Free> context;
   bool reused = false;  // taken from the pool: it may have gone stale meanwhile

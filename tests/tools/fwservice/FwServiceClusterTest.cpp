@@ -172,9 +172,9 @@ class FwServiceCluster : public ::testing::Test {
 
   // Waits up to a minute for the condition; whether it came.
   bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 3000; ++i) {
       if (condition()) return true;
-      std::this_thread::sleep_for(100ms);
+      std::this_thread::sleep_for(20ms);
     }
     return false;
   }

@@ -58,11 +58,12 @@ class RedisProcess {
     return answered;
   }
 
-  // Up to 20 s: the append-only file is read before Redis answers.
+  // Up to 20 s: the append-only file is read before Redis answers. Its socket has no other
+  // sign of being ready, so it is asked often.
   bool WaitUntilAnswering() const {
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 4000; ++i) {
       if (Answers()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
   }

@@ -14,8 +14,9 @@
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "platform/process/ChildEnd.h"
 
 extern char** environ;
 
@@ -74,16 +75,13 @@ class SpawnedProcess {
 
   // Waits up to the time given for the process to end by itself; its exit code, or -1.
   int WaitForExit(std::chrono::seconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
+    if (pid_ <= 0) return -1;
+    platform::ChildEnd end(pid_);
+    if (!end.Wait(limit)) return -1;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   // SIGTERM, and SIGKILL after ten seconds.
