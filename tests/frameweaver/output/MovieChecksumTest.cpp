@@ -84,15 +84,15 @@ class MovieChecksumTest : public ::testing::Test {
         {"wide.jpg", 17, 0, 0, "", ""},           {"stage.jpg", 0, 0, 0, "", ""},
         {"eightfold.jpg", 5, 1, 0, "", ""},
     };
-    for (const ShowScene& spec : scenes) {
+    for (const ShowScene& wanted : scenes) {
       SceneData& scene = project_->Scene(project_->scene_count++);
       SetSceneDefaults(scene);
-      SetFixedText(scene.image_file, dir_.File(spec.picture));
-      SetFixedText(scene.text, spec.caption);
-      if (spec.sound[0] != '\0') SetFixedText(scene.sound_file, dir_.File(spec.sound));
-      scene.effect = spec.effect;
-      scene.fit_mode = spec.fitMode;
-      scene.base_point = spec.basePoint;
+      SetFixedText(scene.image_file, dir_.File(wanted.picture));
+      SetFixedText(scene.text, wanted.caption);
+      if (wanted.sound[0] != '\0') SetFixedText(scene.sound_file, dir_.File(wanted.sound));
+      scene.effect = wanted.effect;
+      scene.fit_mode = wanted.fitMode;
+      scene.base_point = wanted.basePoint;
       scene.duration_ms = 500;
       scene.effect_ms = 333;
     }
