@@ -73,11 +73,11 @@ std::vector<uint8_t> ProfileOf(const heif_image_handle* handle) {
 std::optional<SignalledColours> SignalledColoursOf(const heif_image_handle* handle) {
   if (heif_image_handle_get_color_profile_type(handle) != heif_color_profile_type_nclx) return std::nullopt;
   heif_color_profile_nclx* nclx = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || nclx == nullptr) {
-    return std::nullopt;
-  }
+  heif_error error = heif_image_handle_get_nclx_color_profile(handle, &nclx);
+  // The profile is handed over even with an error (unknown primaries, say).
   std::unique_ptr<heif_color_profile_nclx, decltype(&heif_nclx_color_profile_free)> owned(
       nclx, &heif_nclx_color_profile_free);
+  if (error.code != heif_error_Ok || nclx == nullptr) return std::nullopt;
   if (nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
       nclx->color_primaries == heif_color_primaries_unspecified) {
     return std::nullopt;
