@@ -17,9 +17,15 @@ fi
 
 # One clang build serves the tests and the fuzz targets: the libraries carry the fuzzer's
 # coverage, and only the fuzz_<target> programs link libFuzzer.
+# Line tables are all the sanitizers' reports need, and lld links the many test programs
+# faster than ld: both builds use them. The code under test is optimised as the sanitizers
+# advise (-O1: several times faster tests for half as much more compile time); the test
+# programs' own code is not, which would cost more to compile than it saves.
+FAST_BUILD=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
 BUILD=build-test
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DFW_WERROR=ON \
-  -DFW_SANITIZE=ON -DFW_FUZZ=ON -DFW_TESTS=ON "${LAUNCHER[@]}"
+  -DFW_SANITIZE=ON -DFW_FUZZ=ON -DFW_TESTS=ON "-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -O1" \
+  -DFW_TEST_CODE_OPTIONS=-O0 "${FAST_BUILD[@]}" "${LAUNCHER[@]}"
 cmake --build "$BUILD" --parallel "$(nproc)" --target all fuzz_all
 
 # Most tests wait on programs they start, on sockets and on files as much as they compute, so
@@ -36,7 +42,8 @@ ctest --test-dir "$BUILD" --output-on-failure --parallel "$((2 * $(nproc)))" --t
 # suppressions cover system libraries whose own locks it cannot see.
 TSAN_BUILD=build-tsan
 TSAN_TESTS=(platform_audio_tests platform_media_tests reelpress_tests tonesmith_player_tests tonesmith_effect_worker_tests frame_stream_tests output_job_tests wmv_being_written_tests picture_tests)
-cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON -DFW_TSAN=ON -DFW_TESTS=ON "${LAUNCHER[@]}"
+cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON -DFW_TSAN=ON -DFW_TESTS=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${FAST_BUILD[@]}" "${LAUNCHER[@]}"
 cmake --build "$TSAN_BUILD" --parallel "$(nproc)" --target "${TSAN_TESTS[@]}"
 for test in "${TSAN_TESTS[@]}"; do
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1 suppressions=$PWD/tests/tsan.supp" \

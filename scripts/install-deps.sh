@@ -6,9 +6,10 @@ set -euo pipefail
 PACKAGES=(
   # build
   g++ cmake ninja-build pkg-config
-  # the test build: clang with libFuzzer and its sanitizers, and the launcher that gives its
-  # literals their code page 932 bytes (python3)
-  clang libclang-rt-14-dev python3
+  # the test build: clang with libFuzzer and its sanitizers, the launcher that gives its
+  # literals their code page 932 bytes (python3), and lld, which links the sanitizer builds'
+  # test programs in a fraction of ld's time
+  clang libclang-rt-14-dev python3 lld
   # libraries
   qt6-base-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   libjpeg62-turbo-dev libpng-dev libgif-dev libfreetype-dev libcurl4-openssl-dev

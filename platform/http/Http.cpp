@@ -188,7 +188,9 @@ size_t TakeDownload(char* data, size_t size, size_t count, void* user) {
     return 0;  // stops the transfer
   }
   try {
-    download->buffer->insert(download->buffer->end(), data, data + incoming);
+    // As bytes of the buffer's own type, so the copy is one block move.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+    download->buffer->insert(download->buffer->end(), bytes, bytes + incoming);
   } catch (const std::bad_alloc&) {
     return 0;  // a broken transfer: nothing counts
   }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QFontInfo>
@@ -163,6 +164,9 @@ class QtUiTest : public QObject {
       LauncherListener dock;
       QVERIFY(listening.connect(QString(), QStringLiteral("/"), QStringLiteral("com.canonical.Unity.LauncherEntry"),
                                 QStringLiteral("Update"), &dock, SLOT(Update(QString, QVariantMap))));
+      // The match rule goes to the bus without waiting for its answer; a call the bus answers
+      // on the same connection comes after it, so the signals below are not sent too early.
+      QVERIFY(listening.interface()->registeredServiceNames().isValid());
       platform::LauncherProgress progress(QStringLiteral("frameweaver.desktop"), sending);
       progress.Show(1, 4);
       progress.Show(0, 0);

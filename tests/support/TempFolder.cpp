@@ -65,7 +65,8 @@ std::vector<std::string> TempFolder::AllFiles() const {
 
 std::vector<uint8_t> PatternBytes(size_t size, uint8_t seed) {
   std::vector<uint8_t> bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7);
+  uint8_t* to = bytes.data();
+  for (size_t i = 0; i < size; ++i) to[i] = static_cast<uint8_t>(seed + i * 7);
   return bytes;
 }
 

@@ -35,6 +35,9 @@ extern "C" void OnSignal(int) { stopRequested = true; }
 void RunUntilStopped(long long exitAfter, const std::function<void()>& run, const std::function<void()>& stop) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  // A write to a peer that has gone (Redis killed and started again, a client that hung up)
+  // fails and is retried or dropped, instead of ending the member without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   std::atomic<bool> finished{false};
   std::thread watch([&] {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(exitAfter);
