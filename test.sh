@@ -45,10 +45,15 @@ TSAN_TESTS=(platform_audio_tests platform_media_tests reelpress_tests tonesmith_
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON -DFW_TSAN=ON -DFW_TESTS=ON \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${FAST_BUILD[@]}" "${LAUNCHER[@]}"
 cmake --build "$TSAN_BUILD" --parallel "$(nproc)" --target "${TSAN_TESTS[@]}"
-for test in "${TSAN_TESTS[@]}"; do
+# As many programs at once as there are cores; each one's output is shown when it fails.
+run_tsan_test() {
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1 suppressions=$PWD/tests/tsan.supp" \
-    "$TSAN_BUILD/bin/$test" --gtest_brief=1
-done
+    "$TSAN_BUILD/bin/$1" --gtest_brief=1 > "$TSAN_BUILD/$1.log" 2>&1 || { cat "$TSAN_BUILD/$1.log"; return 1; }
+  echo "$1: passed"
+}
+export -f run_tsan_test
+export TSAN_BUILD
+printf '%s\n' "${TSAN_TESTS[@]}" | xargs -P "$(nproc)" -I {} bash -c 'run_tsan_test {}'
 
 # Every reader of outside bytes under libFuzzer (the fuzz targets of the test build, with
 # AddressSanitizer and UndefinedBehaviorSanitizer): each target replays its seeds and saved
@@ -56,4 +61,4 @@ done
 # out-of-memory fails the run. bench/fuzz.sh runs them for as long as asked, in an optimised
 # build of their own (scripts/build-fuzzers.sh).
 rm -rf "$BUILD/fuzz-test"
-scripts/run-fuzzers.sh "$BUILD" 6 "$BUILD/fuzz-test"
+FW_FUZZ_JOBS=$(nproc) scripts/run-fuzzers.sh "$BUILD" 6 "$BUILD/fuzz-test"

@@ -10,6 +10,8 @@
 # (for long runs); otherwise a target stops at its first, and the saved regression inputs
 # (tests/fuzz/regressions/<target>/) are replayed first.
 #
+# FW_FUZZ_JOBS=N: N targets at once (1 unless set), each still for SECONDS.
+#
 # Prints each target's executions, executions per second and coverage (cov, ft); exits 1
 # when any target failed.
 set -uo pipefail
@@ -35,17 +37,20 @@ export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 mkdir -p "$OUT/logs"
-failed=()
-printf '%-17s %11s %8s %7s %7s  %s\n' target execs exec/s cov ft verdict
-mapfile -t targets < "$BUILD/fuzz-targets.txt"
-for target in "${targets[@]}"; do
-  program=$BUILD/bin/fuzz_$target
+
+# Fuzzes one target; writes its line of the table to OUT/logs/<target>.line and fails when
+# the target did.
+fuzz_one() {
+  local target=$1
+  local program=$BUILD/bin/fuzz_$target
   mkdir -p "$OUT/corpora/$target" "$CRASHES/$target"
-  log=$OUT/logs/$target.log
+  local log=$OUT/logs/$target.log
+  local before after status
+  rm -f "$OUT/logs/$target.line"
   before=$(find "$CRASHES/$target" -type f | wc -l)
-  options=(-max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=20
-           -max_len=65536 -print_final_stats=1 -artifact_prefix="$CRASHES/$target/")
-  inputs=("$OUT/corpora/$target" "$BUILD/fuzz-seeds/$target")
+  local options=(-max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=20
+                 -max_len=65536 -print_final_stats=1 -artifact_prefix="$CRASHES/$target/")
+  local inputs=("$OUT/corpora/$target" "$BUILD/fuzz-seeds/$target")
   if ((KEEP_GOING)); then
     options+=(-fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1)
   elif [[ -d "$REGRESSIONS/$target" ]]; then
@@ -56,17 +61,31 @@ for target in "${targets[@]}"; do
   after=$(find "$CRASHES/$target" -type f | wc -l)
   rmdir "$CRASHES/$target" 2> /dev/null
   # The last status line: "#N DONE cov: C ft: F ... exec/s: E" (fork mode: "#N: cov: ...").
+  local line execs speed cov ft verdict=ok
   line=$(grep -E '^#[0-9]+' "$log" | tail -n 1)
   execs=$(sed -nE 's/^#([0-9]+).*/\1/p' <<< "$line")
   speed=$(sed -nE 's/.*exec\/s:? ([0-9]+).*/\1/p' <<< "$line")
   cov=$(sed -nE 's/.*cov: ([0-9]+).*/\1/p' <<< "$line")
   ft=$(sed -nE 's/.*ft: ([0-9]+).*/\1/p' <<< "$line")
-  verdict=ok
   if ((status != 0 || after > before)); then
     verdict="FAILED (exit $status, $((after - before)) new inputs in $CRASHES/$target, log $log)"
-    failed+=("$target")
   fi
-  printf '%-17s %11s %8s %7s %7s  %s\n' "$target" "${execs:--}" "${speed:--}" "${cov:--}" "${ft:--}" "$verdict"
+  printf '%-17s %11s %8s %7s %7s  %s\n' "$target" "${execs:--}" "${speed:--}" "${cov:--}" "${ft:--}" "$verdict" \
+    > "$OUT/logs/$target.line"
+  [[ $verdict == ok ]]
+}
+
+printf '%-17s %11s %8s %7s %7s  %s\n' target execs exec/s cov ft verdict
+mapfile -t targets < "$BUILD/fuzz-targets.txt"
+for target in "${targets[@]}"; do
+  while (($(jobs -rp | wc -l) >= ${FW_FUZZ_JOBS:-1})); do wait -n; done
+  fuzz_one "$target" &
+done
+wait
+failed=()
+for target in "${targets[@]}"; do
+  cat "$OUT/logs/$target.line"
+  grep -q '  ok$' "$OUT/logs/$target.line" || failed+=("$target")
 done
 
 if ((${#failed[@]} > 0)); then
