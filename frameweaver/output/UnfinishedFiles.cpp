@@ -34,6 +34,16 @@ std::vector<std::string> ListPaths(const std::vector<uint8_t>& bytes) {
 // No list has any business being larger; a bigger file is no list of ours.
 constexpr size_t LIST_LIMIT = 64 * 1024;
 
+// A listed file, and the part file beside it that reelpress was writing it into when it was
+// stopped with the job or killed with it: it never got to give the file its name.
+void RemoveWithParts(const std::string& path) {
+  RemoveFile(path);
+  std::error_code error;
+  if (auto native = NativePath(path)) {
+    for (const auto& part : PartFilesOf(*native)) std::filesystem::remove(part, error);
+  }
+}
+
 }  // namespace
 
 void UnfinishedFiles::Add(const std::string& path) {
@@ -50,7 +60,7 @@ void UnfinishedFiles::Keep(const std::string& path) {
 }
 
 void UnfinishedFiles::RemoveAll() {
-  for (const std::string& path : paths_) RemoveFile(path);
+  for (const std::string& path : paths_) RemoveWithParts(path);
   paths_.clear();
   RemoveFile(listPath_);
 }
@@ -58,14 +68,7 @@ void UnfinishedFiles::RemoveAll() {
 void UnfinishedFiles::RemoveLeftovers() {
   std::vector<uint8_t> bytes;
   if (ReadFileQuiet(listPath_, bytes, LIST_LIMIT)) {
-    for (const std::string& path : ListPaths(bytes)) {
-      RemoveFile(path);
-      // reelpress killed with the job leaves the part file it was writing the WMV into.
-      std::error_code error;
-      if (auto native = NativePath(path)) {
-        for (const auto& part : PartFilesOf(*native)) std::filesystem::remove(part, error);
-      }
-    }
+    for (const std::string& path : ListPaths(bytes)) RemoveWithParts(path);
   }
   RemoveFile(listPath_);
 }

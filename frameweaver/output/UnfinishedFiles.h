@@ -16,7 +16,8 @@ class UnfinishedFiles {
   void Add(const std::string& path);
   // The job is done with the file: it stays where it is.
   void Keep(const std::string& path);
-  // Removes every listed file that is there, then the list.
+  // Removes every listed file that is there, and the part files beside it of a writer the
+  // job stopped, then the list.
   void RemoveAll();
   // Removes the files a job that never reached its end left listed, the part files of
   // writers killed with it beside them, then their list.
