@@ -5,6 +5,7 @@
 #include "common/ByteReader.h"
 #include "common/FileUtil.h"
 #include "common/PathUtil.h"
+#include "frameweaver/output/FrameBuffer.h"
 #include "frameweaver/output/FrameFiles.h"
 #include "frameweaver/output/SceneFrameStream.h"
 #include "platform/avifile/AviWriter.h"
@@ -27,8 +28,6 @@ platform::AviStreamHeader VideoHeader(std::span<const uint8_t> info, int framesP
   return header;
 }
 
-constexpr size_t INFO_HEADER = 40;
-
 }  // namespace
 
 std::unique_ptr<AviFrameStream> AviFrameStream::Create(const std::string& aviPath, int framesPerSecond) {
@@ -44,8 +43,8 @@ AviFrameStream::AviFrameStream(std::unique_ptr<platform::AviWriter> writer, int 
 AviFrameStream::~AviFrameStream() { Close(); }
 
 bool AviFrameStream::Begin(std::span<const uint8_t> infoHeader) {
-  if (stream_ >= 0 || infoHeader.size() < INFO_HEADER) return false;
-  std::span<const uint8_t> info = infoHeader.first(INFO_HEADER);
+  if (stream_ >= 0 || infoHeader.size() < BMP_INFO_HEADER_BYTES) return false;
+  std::span<const uint8_t> info = infoHeader.first(BMP_INFO_HEADER_BYTES);
   stream_ = writer_->AddStream(VideoHeader(info, framesPerSecond_), info);
   return stream_ >= 0;
 }

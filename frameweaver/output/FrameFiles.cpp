@@ -5,13 +5,11 @@
 #include "common/ByteReader.h"
 #include "common/FileUtil.h"
 #include "common/PathUtil.h"
+#include "frameweaver/output/FrameBuffer.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/ui/Ui.h"
 
 namespace {
-
-constexpr size_t FILE_HEADER = 14;
-constexpr size_t INFO_HEADER = 40;
 
 void ShowFrameMessage(const char* format, int index) {
   char message[512];
@@ -37,23 +35,25 @@ std::optional<FrameFileData> ReadFrameFile(const std::string& path, int index) {
   }
   long size = std::ftell(file);
   // A file too short for its two headers has no info header to read.
-  if (size < static_cast<long>(FILE_HEADER + INFO_HEADER) || std::fseek(file, FILE_HEADER, SEEK_SET) != 0) {
+  if (size < static_cast<long>(BMP_FILE_HEADER_BYTES + BMP_INFO_HEADER_BYTES) ||
+      std::fseek(file, BMP_FILE_HEADER_BYTES, SEEK_SET) != 0) {
     std::fclose(file);
     ShowFrameMessage("Size of BITMAPFILEHEADER not correct for frame #%d.", index);
     return std::nullopt;
   }
-  FrameFileData frame{std::vector<uint8_t>(static_cast<size_t>(size) - FILE_HEADER), INFO_HEADER};
+  FrameFileData frame{std::vector<uint8_t>(static_cast<size_t>(size) - BMP_FILE_HEADER_BYTES),
+                      BMP_INFO_HEADER_BYTES};
   bool read = std::fread(frame.bytes.data(), frame.bytes.size(), 1, file) == 1;
   std::fclose(file);
   ByteReader info(frame.bytes);
   info.Skip(32);
   uint32_t colours = read ? info.LE32() : 0;  // biClrUsed
   // A colour table claimed larger than the file leaves no pixels to read.
-  if (!read || colours > (frame.bytes.size() - INFO_HEADER) / 4) {
+  if (!read || colours > (frame.bytes.size() - BMP_INFO_HEADER_BYTES) / 4) {
     platform::CurrentUi().ShowMessage("Can not read BITMAP data.\n", platform::MessageStyle::Ok);
     return std::nullopt;
   }
-  frame.headerSize = INFO_HEADER + 4 * static_cast<size_t>(colours);
+  frame.headerSize = BMP_INFO_HEADER_BYTES + 4 * static_cast<size_t>(colours);
   return frame;
 }
 

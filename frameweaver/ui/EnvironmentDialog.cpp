@@ -11,7 +11,7 @@
 
 namespace {
 
-const SkinDialogButton BUTTONS[] = {
+const SkinDialogButton ENVIRONMENT_BUTTONS[] = {
     {CEnvironmentDialog::BUTTON_OK, 189, 188, {170, 200, 270, 230}},
     {CEnvironmentDialog::BUTTON_CHOOSE, 178, 177, {275, 55, 319, 85}},
     {CEnvironmentDialog::BUTTON_CLEAR, 205, 206, {40, 200, 140, 230}},
@@ -37,7 +37,7 @@ CEnvironmentDialog::CEnvironmentDialog(FrameweaverSettings& settings, QWidget* p
   server_->setGeometry(14, 120, 300, 24);
   server_->setChecked(settings_.server_convert == 1);
 
-  AddButtons(BUTTONS);
+  AddButtons(ENVIRONMENT_BUTTONS);
 }
 
 void CEnvironmentDialog::OnButton(int32_t index) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-const SkinDialogButton BUTTONS[] = {
+const SkinDialogButton LIBRARY_BUTTONS[] = {
     {CMaterialLibraryDialog::BUTTON_OK, 198, 199, {30, 270, 130, 300}},
     {CMaterialLibraryDialog::BUTTON_CANCEL, 201, 200, {140, 270, 240, 300}},
 };
@@ -27,7 +27,7 @@ CMaterialLibraryDialog::CMaterialLibraryDialog(const std::string& programFolder,
     TakeSelection();
     accept();
   });
-  AddButtons(BUTTONS);
+  AddButtons(LIBRARY_BUTTONS);
 }
 
 void CMaterialLibraryDialog::TakeSelection() {

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int COLOUR_DIALOG_DELAY_MS = 100;
 
-const SkinDialogButton BUTTONS[] = {
+const SkinDialogButton SETTINGS_BUTTONS[] = {
     {COutputSettingsDialog::BUTTON_OK, 189, 188, {150, 100, 250, 130}},
     {COutputSettingsDialog::BUTTON_COLOUR, 179, 180, {150, 50, 194, 80}},
 };
@@ -34,7 +34,7 @@ COutputSettingsDialog::COutputSettingsDialog(const OutputSettings& settings, QWi
   for (const Carrier& row : Carriers()) target_->addItem(platform::ToQString(row.text), row.code);
   target_->setCurrentIndex(CarrierRowOf(settings.carrier));
 
-  AddButtons(BUTTONS);
+  AddButtons(SETTINGS_BUTTONS);
 }
 
 void COutputSettingsDialog::OnButton(int32_t index) {

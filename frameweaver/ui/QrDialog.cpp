@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t BACKGROUND_BITMAP = 202;
+constexpr int32_t QR_BACKGROUND_BITMAP = 202;
 constexpr int DIALOG_WIDTH = 433, DIALOG_HEIGHT = 234;
 constexpr int VIEW_X = 140, VIEW_Y = 10, VIEW_SIDE = 100, VIEW_MARGIN = 10;
 constexpr int32_t OK_UP_BITMAP = 192, OK_DOWN_BITMAP = 191;
@@ -39,7 +39,7 @@ CQrDialog::CQrDialog(const std::string& address, uint32_t size, QWidget* parent)
 
   backgroundHost_ = new CSkinStatic(this);
   backgroundHost_->setGeometry(0, 0, DIALOG_WIDTH, DIALOG_HEIGHT);
-  background_ = LoadSkinBitmap(BACKGROUND_BITMAP);
+  background_ = LoadSkinBitmap(QR_BACKGROUND_BITMAP);
   backgroundHost_->SetSurface(&background_);
 
   view_.SetText(shown);

@@ -17,7 +17,7 @@ namespace {
 constexpr int TOP_ROW = 0;
 constexpr int BOTTOM_ROW = 1;
 
-const SkinDialogButton BUTTONS[] = {
+const SkinDialogButton WIZARD_BUTTONS[] = {
     {CWizardDialog::BUTTON_CLOSE, 192, 191, {10, 350, 110, 380}},
     {CWizardDialog::BUTTON_CLEAR_ALL, 193, 194, {120, 350, 220, 380}},
     {CWizardDialog::BUTTON_UNDO, 196, 195, {230, 350, 330, 380}},
@@ -49,7 +49,7 @@ CWizardDialog::CWizardDialog(ProjectData& project, QObject* mainWindow, const st
   scroll_->setPageStep(2);
   connect(scroll_, &QScrollBar::valueChanged, this, [this](int position) { DrawFrom(position); });
 
-  AddButtons(BUTTONS);
+  AddButtons(WIZARD_BUTTONS);
   ResetScrollRange();
   scroll_->setValue(0);
   DrawFrom(0);

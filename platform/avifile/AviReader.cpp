@@ -12,7 +12,7 @@ using riff::Get32;
 
 constexpr uint32_t WAV_BLOCK_BYTES = 64 * 1024;
 constexpr size_t MAX_STREAMS = 64;
-constexpr uint32_t MAX_FORMAT_BYTES = 64 * 1024;
+constexpr uint32_t MAX_READ_FORMAT_BYTES = 64 * 1024;
 
 
 // The stream number of a data chunk id such as "01wb", or -1.
@@ -111,7 +111,7 @@ bool AviReader::ReadHeaderList(uint64_t start, uint64_t end) {
           if (!ReadAt(in + 8, body.data(), size)) return false;
           stream.header = ParseStreamHeader(body.data(), body.size());
           hasHeader = true;
-        } else if (Get32(sub) == FourCC("strf") && size <= MAX_FORMAT_BYTES) {
+        } else if (Get32(sub) == FourCC("strf") && size <= MAX_READ_FORMAT_BYTES) {
           stream.format.resize(size);
           if (!ReadAt(in + 8, stream.format.data(), size)) return false;
         }
@@ -154,7 +154,7 @@ bool AviReader::ReadWav() {
     if (!ReadAt(at, chunk, 8)) return false;
     uint32_t id = Get32(chunk);
     uint32_t size = Get32(chunk + 4);
-    if (id == FourCC("fmt ") && size >= 16 && size <= MAX_FORMAT_BYTES) {
+    if (id == FourCC("fmt ") && size >= 16 && size <= MAX_READ_FORMAT_BYTES) {
       stream.format.resize(size);
       if (!ReadAt(at + 8, stream.format.data(), size)) return false;
       hasFormat = true;

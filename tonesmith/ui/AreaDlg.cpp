@@ -9,12 +9,6 @@
 #include "tonesmith/ui/WavePicture.h"
 #include "tonesmith/ui/WindowMessages.h"
 
-namespace {
-
-constexpr uint32_t VIEW_BACKGROUND = 0x00A5BEA0;  // RGB(160, 190, 165)
-
-}  // namespace
-
 void CAreaDlg::ErrorMsg(int code) {
   ShowClassMessage("CAreaDlg::ErrorMsg", {{1, "再生中です。"}}, code);
 }
@@ -33,7 +27,7 @@ CAreaDlg::CAreaDlg(QWidget* mainWindow, const CWaveSound& source, uint32_t start
   auto* host = new CSkinStatic(this);
   view_ = views.AddView(*host, {10, 10, 410, 110}, [this](uint32_t f) { Pressed(f); },
                         [this](uint32_t f) { Released(f); });
-  views.SetBackground(view_, VIEW_BACKGROUND);
+  views.SetBackground(view_, CWavePicture::VIEW_BACKGROUND);
   const WaveFormat& format = source.Format();
   views.SetSound(view_, source.Samples(), source.Frames(), format.channels,
                  format.bits_per_sample);

@@ -37,8 +37,6 @@
 
 namespace {
 
-constexpr uint32_t VIEW_BACKGROUND = 0x00A5BEA0;  // RGB(160, 190, 165)
-
 struct ButtonPlace {
   const char* caption;
   SkinRect rect;
@@ -135,7 +133,7 @@ void CTonesmithDlg::CreateControls() {
   CWavePicture& views = CWavePicture::Instance();
   for (const SkinRect& rect : {SOURCE_VIEW_RECT, RESULT_VIEW_RECT}) {
     const int32_t index = views.AddView(*new CSkinStatic(this), rect, nullptr, nullptr);
-    views.SetBackground(index, VIEW_BACKGROUND);
+    views.SetBackground(index, CWavePicture::VIEW_BACKGROUND);
     views.Redraw(index);
   }
   views.ShowAll();

@@ -22,6 +22,8 @@ class CWavePicture {
   static constexpr int32_t MAX_VIEWS = 5;
   static constexpr size_t MAX_MARKS = 100;
   static constexpr uint32_t WAVE_COLOUR = 0x000000FF;  // RGB(255, 0, 0)
+  // Tonesmith's views (both of the window and the range dialog's) sit on this green.
+  static constexpr uint32_t VIEW_BACKGROUND = 0x00A5BEA0;  // RGB(160, 190, 165)
 
   static CWavePicture& Instance();
 

@@ -20,11 +20,12 @@
 
 namespace {
 
+using photo_show::STAGE_H;
+using photo_show::STAGE_W;
 using testing_support::NativeOf;
 using testing_support::RunTool;
 using testing_support::TempFolder;
 
-constexpr int32_t STAGE_W = 240, STAGE_H = 320;
 constexpr int32_t PHOTO_W = 120, PHOTO_H = 90;
 constexpr uint32_t BACKGROUND = 0x00FF00;  // a green no photo pixel is near
 

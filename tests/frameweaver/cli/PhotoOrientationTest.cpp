@@ -22,13 +22,14 @@
 
 namespace {
 
+using photo_show::STAGE_H;
+using photo_show::STAGE_W;
 using testing_support::NativeOf;
 using testing_support::RunTool;
 using testing_support::ShownFrame;
 using testing_support::TempFolder;
 
-constexpr int32_t STAGE_W = 240, STAGE_H = 320;
-constexpr int32_t PHOTO_W = 160, PHOTO_H = 120;  // upright: wider than high
+constexpr int32_t UPRIGHT_W = 160, UPRIGHT_H = 120;  // upright: wider than high
 constexpr double SAME_PICTURE_PSNR = 35.0;
 
 class PhotoOrientationTest : public ::testing::Test {
@@ -88,7 +89,7 @@ std::vector<std::string> OrientedNames() {
 // The eight stored photos and the upright PNG itself (the last scene) make the same frame,
 // in the video and in the movie.
 TEST_F(PhotoOrientationTest, EveryOrientationShowsUprightInTheVideoAndTheMovie) {
-  testing_support::WriteOrientedPhotos(dir_, testing_support::UprightPhoto(PHOTO_W, PHOTO_H), PHOTO_W, PHOTO_H);
+  testing_support::WriteOrientedPhotos(dir_, testing_support::UprightPhoto(UPRIGHT_W, UPRIGHT_H), UPRIGHT_W, UPRIGHT_H);
   std::vector<std::string> names = OrientedNames();
   names.push_back("upright.png");
   SaveShow(names, 1);
@@ -109,18 +110,18 @@ TEST_F(PhotoOrientationTest, EveryOrientationShowsUprightInTheVideoAndTheMovie) 
 // Left as it is (fit mode 2), an upright photo's own bytes go into the movie; every other
 // orientation is encoded again upright, since players ignore the tag.
 TEST_F(PhotoOrientationTest, LeftAsItIsOnlyTheUprightPhotoKeepsItsBytes) {
-  testing_support::WriteOrientedPhotos(dir_, testing_support::UprightPhoto(PHOTO_W, PHOTO_H), PHOTO_W, PHOTO_H);
+  testing_support::WriteOrientedPhotos(dir_, testing_support::UprightPhoto(UPRIGHT_W, UPRIGHT_H), UPRIGHT_W, UPRIGHT_H);
   SaveShow(OrientedNames(), 2);
   std::vector<std::vector<uint8_t>> embedded = EmbeddedPictures();
   ASSERT_EQ(embedded.size(), 8u);
   EXPECT_EQ(embedded[0], dir_.Read("o1.jpg"));
-  ShownFrame upright{PHOTO_W, PHOTO_H, testing_support::RgbOfPicture(NativeOf(dir_.File("upright.png")))};
+  ShownFrame upright{UPRIGHT_W, UPRIGHT_H, testing_support::RgbOfPicture(NativeOf(dir_.File("upright.png")))};
   for (size_t i = 0; i < embedded.size(); ++i) {
     if (i > 0) {
       EXPECT_NE(embedded[i], dir_.Read(OrientedNames()[i])) << OrientedNames()[i];
     }
     dir_.Write("embedded.jpg", embedded[i]);
-    ShownFrame shown{PHOTO_W, PHOTO_H, testing_support::RgbOfPicture(NativeOf(dir_.File("embedded.jpg")))};
+    ShownFrame shown{UPRIGHT_W, UPRIGHT_H, testing_support::RgbOfPicture(NativeOf(dir_.File("embedded.jpg")))};
     EXPECT_GE(testing_support::Psnr(shown, upright), SAME_PICTURE_PSNR) << OrientedNames()[i];
   }
 }
@@ -128,7 +129,7 @@ TEST_F(PhotoOrientationTest, LeftAsItIsOnlyTheUprightPhotoKeepsItsBytes) {
 // JPEG, HEIC, AVIF, WebP and 16-bit PNG of one photo: the scenes' frames agree within the
 // coding noise of each kind.
 TEST_F(PhotoOrientationTest, EveryPhotoKindShowsTheSamePicture) {
-  testing_support::WritePhotoKinds(dir_, testing_support::UprightPhoto(PHOTO_W, PHOTO_H), PHOTO_W, PHOTO_H);
+  testing_support::WritePhotoKinds(dir_, testing_support::UprightPhoto(UPRIGHT_W, UPRIGHT_H), UPRIGHT_W, UPRIGHT_H);
   const std::vector<std::string> kinds = {"photo.jpg", "photo.heic", "photo.avif", "photo.webp", "photo.png"};
   SaveShow(kinds, 1);
   std::vector<ShownFrame> video = AviFrames();
@@ -147,7 +148,7 @@ TEST_F(PhotoOrientationTest, EveryPhotoKindShowsTheSamePicture) {
 //     so that the upright picture's own colours are the answer.
 TEST_F(PhotoOrientationTest, ColoursOfAnotherSpaceAreConvertedToSrgb) {
   const std::string PROFILES = "/usr/share/color/icc/";
-  auto png = platform::EncodePng(testing_support::UprightPhoto(PHOTO_W, PHOTO_H), PHOTO_W, PHOTO_H);
+  auto png = platform::EncodePng(testing_support::UprightPhoto(UPRIGHT_W, UPRIGHT_H), UPRIGHT_W, UPRIGHT_H);
   ASSERT_TRUE(png);
   dir_.Write("upright.png", *png);
   const std::string upright = NativeOf(dir_.File("upright.png"));
@@ -178,20 +179,20 @@ TEST_F(PhotoOrientationTest, ColoursOfAnotherSpaceAreConvertedToSrgb) {
     ASSERT_EQ(video.size(), 1u);
     std::vector<uint8_t> expected = testing_support::RgbOfPicture(NativeOf(dir_.File(c.inSrgb)));
     std::vector<uint8_t> asStored = testing_support::RgbOfPicture(NativeOf(dir_.File(c.photo)));
-    ASSERT_EQ(expected.size(), size_t{PHOTO_W} * PHOTO_H * 3);
+    ASSERT_EQ(expected.size(), size_t{UPRIGHT_W} * UPRIGHT_H * 3);
     ASSERT_EQ(asStored.size(), expected.size());
     // The photo, centred on the stage.
-    const int32_t left = (STAGE_W - PHOTO_W) / 2, top = (STAGE_H - PHOTO_H) / 2;
+    const int32_t left = (STAGE_W - UPRIGHT_W) / 2, top = (STAGE_H - UPRIGHT_H) / 2;
     double shownDifference = 0, storedDifference = 0;
-    for (int32_t y = 0; y < PHOTO_H; ++y) {
-      for (int32_t x = 0; x < PHOTO_W * 3; ++x) {
-        size_t at = size_t(y * PHOTO_W * 3 + x);
+    for (int32_t y = 0; y < UPRIGHT_H; ++y) {
+      for (int32_t x = 0; x < UPRIGHT_W * 3; ++x) {
+        size_t at = size_t(y * UPRIGHT_W * 3 + x);
         int shown = video[0].rgb[size_t((top + y) * STAGE_W * 3 + left * 3 + x)];
         shownDifference += std::abs(shown - int(expected[at]));
         storedDifference += std::abs(int(asStored[at]) - int(expected[at]));
       }
     }
-    double samples = double(PHOTO_W) * PHOTO_H * 3;
+    double samples = double(UPRIGHT_W) * UPRIGHT_H * 3;
     EXPECT_LE(shownDifference / samples, 2.0) << "as stored: " << storedDifference / samples;
     // The fixture is meaningful: taken as sRGB, the stored numbers would be visibly off.
     EXPECT_GT(storedDifference / samples, 4.0);

@@ -15,6 +15,9 @@
 
 namespace photo_show {
 
+// Both photo tests show their pictures on a phone's portrait stage.
+inline constexpr int32_t STAGE_W = 240, STAGE_H = 320;
+
 struct Stage {
   int32_t width;
   int32_t height;

@@ -13,13 +13,8 @@
 
 namespace {
 
+using qr_test::LowerLetters;
 using testing_support::TempFolder;
-
-std::string Lower(size_t length) {
-  std::string text;
-  for (size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
-  return text;
-}
 
 bool SameSegments(const std::vector<QrSegment>& a, const std::vector<QrSegment>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -46,7 +41,7 @@ TEST(QrEncoder, SegmentsBitsAndVersionOfTheStatedCases) {
   };
   const Case cases[] = {
       // 4 + 8 + 160 bits = 22 bytes: more than version 1-M's 16 codewords, within 2-M's 28.
-      {Lower(20), {{B, 20}}, 172, 2},
+      {LowerLetters(20), {{B, 20}}, 172, 2},
       {"0123456789", {{N, 10}}, 48, 1},
       // One alphanumeric segment (46 bits) beats alphanumeric + numeric (30 + 24 bits).
       {"ABC123", {{A, 6}}, 46, 1},
@@ -113,13 +108,13 @@ TEST(QrEncoder, CapacityEdgesOfEveryLevelReadBack) {
   TempFolder dir;
   QrEncoder encoder;
   for (const Edge& edge : edges) {
-    std::string text = Lower(edge.bytes);
+    std::string text = LowerLetters(edge.bytes);
     ASSERT_TRUE(encoder.Encode(edge.level, 0, true, -1, text.c_str(), 0)) << edge.level << "/" << edge.version;
     EXPECT_EQ(encoder.Version(), edge.version) << "level " << edge.level;
     EXPECT_EQ(qr_test::DecodePicture(qr_test::SymbolPicture(encoder, 3), dir.File("edge.png")), text)
         << "level " << edge.level << " version " << edge.version;
 
-    std::string over = Lower(edge.bytes + 1);
+    std::string over = LowerLetters(edge.bytes + 1);
     bool fits = encoder.Encode(edge.level, 0, true, -1, over.c_str(), 0);
     if (edge.version == QR_MAX_VERSION) {
       EXPECT_FALSE(fits) << "level " << edge.level;
@@ -145,7 +140,7 @@ TEST(QrEncoder, EveryGivenMaskReadsBack) {
 TEST(QrEncoder, RequestedVersions) {
   QrEncoder encoder;
   const std::string small = "HELLO";
-  const std::string large = Lower(80);  // version 5-M
+  const std::string large = LowerLetters(80);  // version 5-M
   ASSERT_TRUE(encoder.Encode(QR_LEVEL_M, 7, false, -1, small.c_str(), 0));
   EXPECT_EQ(encoder.Version(), 7);  // a larger version is used as asked
   EXPECT_EQ(encoder.Size(), 45);
@@ -154,7 +149,7 @@ TEST(QrEncoder, RequestedVersions) {
   ASSERT_TRUE(encoder.Encode(QR_LEVEL_M, 3, true, -1, large.c_str(), 0));
   EXPECT_EQ(encoder.Version(), 5);
   // A request in the middle group that the text outgrows.
-  const std::string huge = Lower(1500);
+  const std::string huge = LowerLetters(1500);
   EXPECT_FALSE(encoder.Encode(QR_LEVEL_M, 12, false, -1, huge.c_str(), 0));
   ASSERT_TRUE(encoder.Encode(QR_LEVEL_M, 12, true, -1, huge.c_str(), 0));
   EXPECT_GE(encoder.Version(), 27);
@@ -194,9 +189,9 @@ TEST(QrEncoder, MaskChoiceCountsThePenaltyOfTheWholeMaskedSymbol) {
   // must give the same numbers, for every line width of the bit counting.
   QrEncoder chooser, forced;
   const std::pair<int, std::string> cases[] = {
-      {QR_LEVEL_M, "HELLO"},         {QR_LEVEL_L, Lower(60)},   {QR_LEVEL_H, Lower(100)},
-      {QR_LEVEL_Q, Lower(300)},      {QR_LEVEL_M, Lower(900)},  {QR_LEVEL_M, Lower(1100)},
-      {QR_LEVEL_L, Lower(2900)},
+      {QR_LEVEL_M, "HELLO"},           {QR_LEVEL_L, LowerLetters(60)},  {QR_LEVEL_H, LowerLetters(100)},
+      {QR_LEVEL_Q, LowerLetters(300)}, {QR_LEVEL_M, LowerLetters(900)}, {QR_LEVEL_M, LowerLetters(1100)},
+      {QR_LEVEL_L, LowerLetters(2900)},
   };
   for (const auto& [level, text] : cases) {
     ASSERT_TRUE(chooser.Encode(level, 0, true, -1, text.c_str(), 0));

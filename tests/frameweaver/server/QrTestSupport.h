@@ -12,6 +12,13 @@
 
 namespace qr_test {
 
+// LENGTH lower-case letters, a to z and again: a text of byte mode.
+inline std::string LowerLetters(size_t length) {
+  std::string text;
+  for (size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+  return text;
+}
+
 // The encoder's symbol at a whole number of pixels per module with a quiet zone of four.
 inline QrPicture SymbolPicture(const QrEncoder& encoder, int pixelsPerModule = 4) {
   int side = (encoder.Size() + 8) * pixelsPerModule;

@@ -17,15 +17,10 @@
 
 namespace {
 
+using qr_test::LowerLetters;
 using testing_support::RunCommand;
 using testing_support::ShellQuote;
 using testing_support::TempFolder;
-
-std::string Lower(size_t length) {
-  std::string text;
-  for (size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
-  return text;
-}
 
 bool AllBackground(const QrPicture& picture) {
   for (uint32_t pixel : picture.pixels) {
@@ -38,7 +33,7 @@ TEST(QrView, VersionThreeFillsEightyPixelsOfTheDialogView) {
   platform::RecordingUi ui;
   platform::ScopedUi scope(ui);
   QrView view(100, 100, 10);
-  std::string address = Lower(30);  // 30 bytes: version 3-M
+  std::string address = LowerLetters(30);  // 30 bytes: version 3-M
   view.SetText(address);
   const QrPicture& picture = view.Picture();
 
@@ -82,11 +77,11 @@ TEST(QrView, TextThatCannotBeEncodedLeavesThePlainBackground) {
   platform::RecordingUi ui;
   platform::ScopedUi scope(ui);
   QrView view(100, 100, 10);
-  view.SetText(Lower(30));
+  view.SetText(LowerLetters(30));
   view.SetText("");
   EXPECT_TRUE(AllBackground(view.Picture()));
   // The view keeps 1023 bytes; a longer text is cut, not refused.
-  view.SetText(Lower(2000));
+  view.SetText(LowerLetters(2000));
   EXPECT_EQ(view.Text().size(), QR_VIEW_MAX_TEXT);
   EXPECT_FALSE(AllBackground(view.Picture()));
   EXPECT_TRUE(ui.beeps.empty());
@@ -206,7 +201,7 @@ TEST(QrCommand, SizeAndMarginAreHonoured) {
 TEST(QrCommand, TooLongOrEmptyTextWritesNoFile) {
   TempFolder dir;
   std::string png = dir.Path() + "/none.png";
-  EXPECT_EQ(RunQr(Lower(2332), png).exitCode, 1);  // one byte past version 40-M
+  EXPECT_EQ(RunQr(LowerLetters(2332), png).exitCode, 1);  // one byte past version 40-M
   EXPECT_EQ(RunQr("", png).exitCode, 1);
   EXPECT_EQ(RunQr("abc", png, "--size 10 --margin 5").exitCode, 1);
   EXPECT_EQ(RunQr("abc", png, "--size many").exitCode, 1);

@@ -20,7 +20,7 @@ using testing_support::TempFolder;
 constexpr int WIDTH = 160, HEIGHT = 120, FRAMES = 24;
 // MJPEG at -q:v 3 (4:2:0) of testsrc2's sharp colour edges, decoded by libjpeg, against the
 // source: about 5 levels per channel on average.
-constexpr double MAX_MEAN_DIFFERENCE = 6.5;
+constexpr double MAX_MEAN_DIFFERENCE_TO_FFMPEG = 6.5;
 const std::string SOURCE = "testsrc2=s=160x120:r=12";
 
 TEST(FfmpegMovieTest, EveryFrameIsCloseToTheSourceVideo) {
@@ -70,7 +70,7 @@ TEST(FfmpegMovieTest, EveryFrameIsCloseToTheSourceVideo) {
           decoderDifferences += value != djpeg[static_cast<size_t>(n)][i * 3 + static_cast<size_t>(c)];
         }
       }
-      EXPECT_LT(static_cast<double>(sum) / (WIDTH * HEIGHT * 3), MAX_MEAN_DIFFERENCE) << name << " frame " << n;
+      EXPECT_LT(static_cast<double>(sum) / (WIDTH * HEIGHT * 3), MAX_MEAN_DIFFERENCE_TO_FFMPEG) << name << " frame " << n;
       EXPECT_EQ(decoderDifferences, 0) << name << " frame " << n;
     }
   }

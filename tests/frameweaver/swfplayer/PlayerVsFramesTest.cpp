@@ -19,7 +19,7 @@ using namespace swfplayer_test;
 // Both sides decode JPEGs of one picture (the frames from the picture file or its quality-100
 // copy, the movie from that copy) and blend fades with their own rounding: what remains is
 // JPEG noise and rounding, well under one level per channel on average.
-constexpr double MAX_MEAN_DIFFERENCE = 1.0;
+constexpr double MAX_MEAN_DIFFERENCE_TO_FRAMES = 1.0;
 constexpr int32_t TRANSITION_MS = 250;  // 3 frames
 constexpr int32_t STILL_MS = 250;       // 3 frames
 constexpr int32_t FRAMES_PER_STEP = 3;
@@ -83,7 +83,7 @@ TEST_F(PlayerVsFramesTest, EveryFrameAgreesWithTheFrameRendererWithinJpegNoise) 
     const FramePart& part = parts_[static_cast<size_t>(n)];
     int32_t effect = show_.Project().Scene(part.scene).effect;
     double difference = MeanDifference(player->Picture().pixels, show_.Frame(n), TextAreas(n));
-    EXPECT_LT(difference, MAX_MEAN_DIFFERENCE) << "frame " << n << ", scene " << part.scene << ", effect " << effect
+    EXPECT_LT(difference, MAX_MEAN_DIFFERENCE_TO_FRAMES) << "frame " << n << ", scene " << part.scene << ", effect " << effect
                                                << (part.transition ? " (transition)" : " (still)");
   }
 
@@ -94,7 +94,7 @@ TEST_F(PlayerVsFramesTest, EveryFrameAgreesWithTheFrameRendererWithinJpegNoise) 
   for (int n = frames; n < frames + 6; ++n) {
     player->GotoFrame(n);
     const auto& pixels = player->Picture().pixels;
-    EXPECT_LT(MeanDifference(pixels, last, TextAreas(frames - 1)), MAX_MEAN_DIFFERENCE);
+    EXPECT_LT(MeanDifference(pixels, last, TextAreas(frames - 1)), MAX_MEAN_DIFFERENCE_TO_FRAMES);
     int green = 0;
     for (int32_t y = credit.y; y < STAGE_H; ++y) {
       for (int32_t x = credit.x; x < STAGE_W; ++x) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr QPoint OK_BUTTON{220, 215};
+constexpr QPoint ENVIRONMENT_OK{220, 215};
 constexpr QPoint CHOOSE_BUTTON{297, 70};
 constexpr QPoint CLEAR_BUTTON{90, 215};
 
@@ -75,7 +75,7 @@ TEST_F(EnvironmentDialogTest, ClearedPathStaysClearedAndTheSwitchWaitsForOk) {
   dialog.show();
   QTest::mouseClick(Server(dialog), Qt::LeftButton, {}, QPoint(8, 12));
   EXPECT_FALSE(Server(dialog)->isChecked());
-  ClickAt(dialog, OK_BUTTON);
+  ClickAt(dialog, ENVIRONMENT_OK);
   EXPECT_EQ(dialog.result(), 0) << "not closed before 100 ms";
   ASSERT_TRUE(WaitUntilClosed(dialog));
   EXPECT_EQ(dialog.result(), QDialog::Accepted);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr QPoint OK_BUTTON{80, 285};
+constexpr QPoint LIBRARY_OK{80, 285};
 constexpr QPoint CANCEL_BUTTON{190, 285};
 
 class MaterialLibraryDialogTest : public testing_support::DialogTest {
@@ -41,7 +41,7 @@ TEST_F(MaterialLibraryDialogTest, MissingFolderGivesAnEmptyList) {
   CMaterialLibraryDialog dialog(folder_.Path());
   EXPECT_EQ(List(dialog)->count(), 0);
   dialog.show();
-  ClickAt(dialog, OK_BUTTON);
+  ClickAt(dialog, LIBRARY_OK);
   ASSERT_TRUE(WaitUntilClosed(dialog));
   EXPECT_EQ(dialog.ChosenName(), "");
 }
@@ -52,7 +52,7 @@ TEST_F(MaterialLibraryDialogTest, OkAndDoubleClickGiveTheSelectedNameAndCancelNo
     CMaterialLibraryDialog dialog(folder_.Path());
     Screenshot(dialog, QStringLiteral("material-library"));
     List(dialog)->setCurrentRow(2);
-    ClickAt(dialog, OK_BUTTON);
+    ClickAt(dialog, LIBRARY_OK);
     ASSERT_TRUE(WaitUntilClosed(dialog));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.ChosenName(), "曲.mp3");
