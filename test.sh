@@ -20,12 +20,16 @@ fi
 # Line tables are all the sanitizers' reports need, and lld links the many test programs
 # faster than ld: both builds use them. The code under test is optimised as the sanitizers
 # advise (-O1: several times faster tests for half as much more compile time); the test
-# programs' own code is not, which would cost more to compile than it saves.
+# programs' own code is not, which would cost more to compile than it saves. The clang build
+# compiles each target's sources a few at a time as one unit (a unity build): the Qt and
+# GoogleTest headers are then read, and their templates made, once for several files instead
+# of once for each, which halves its compile time. The release and ThreadSanitizer builds
+# compile every source on its own, so a file that leaves out an include it needs still fails.
 FAST_BUILD=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
 BUILD=build-test
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DFW_WERROR=ON \
   -DFW_SANITIZE=ON -DFW_FUZZ=ON -DFW_TESTS=ON "-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -O1" \
-  -DFW_TEST_CODE_OPTIONS=-O0 "${FAST_BUILD[@]}" "${LAUNCHER[@]}"
+  -DFW_TEST_CODE_OPTIONS=-O0 -DCMAKE_UNITY_BUILD=ON "${FAST_BUILD[@]}" "${LAUNCHER[@]}"
 cmake --build "$BUILD" --parallel "$(nproc)" --target all fuzz_all
 
 # Most tests wait on programs they start, on sockets and on files as much as they compute, so

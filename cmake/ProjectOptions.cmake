@@ -24,10 +24,10 @@ if(FW_WERROR)
   add_compile_options(-Werror)
 endif()
 
-# The libFuzzer targets (clang): every library carries the coverage the fuzzer steers by, and
-# only the fuzz targets in fuzz/ link libFuzzer's own main, so the same build also serves the
-# tests (test.sh builds both in one clang build). The fuzzer always runs with AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# The libFuzzer targets (clang): the libraries the fuzz targets link carry the coverage the
+# fuzzer steers by (fuzz/ adds it to them), and only the fuzz targets link libFuzzer's own
+# main, so the same build also serves the tests (test.sh builds both in one clang build). The
+# fuzzer always runs with AddressSanitizer and UndefinedBehaviorSanitizer.
 option(FW_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 if(FW_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -36,7 +36,6 @@ if(FW_FUZZ)
   if(FW_TSAN)
     message(FATAL_ERROR "FW_FUZZ and FW_TSAN cannot be combined; use a build directory for each")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 if(FW_SANITIZE OR FW_FUZZ)
