@@ -32,11 +32,12 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=cl
   -DFW_TEST_CODE_OPTIONS=-O0 -DCMAKE_UNITY_BUILD=ON "${FAST_BUILD[@]}" "${LAUNCHER[@]}"
 cmake --build "$BUILD" --parallel "$(nproc)" --target all fuzz_all
 
-# Most tests wait on programs they start, on sockets and on files as much as they compute, so
-# twice as many run as there are cores; those that need a whole X server or put the machine
-# under load say so themselves (RESOURCE_LOCK, RUN_SERIAL, PROCESSORS).
+# Most tests wait on programs they start, on windows, sockets and files far more than they
+# compute (a run keeps the cores busy about half the time at twice as many tests as cores), so
+# four times as many run as there are cores; those that keep several cores busy say so
+# themselves (PROCESSORS).
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD" --output-on-failure --parallel "$((2 * $(nproc)))" --timeout 900
+ctest --test-dir "$BUILD" --output-on-failure --parallel "$((4 * $(nproc)))" --timeout 900
 
 # The threads of playback (audio devices and Tonesmith's player), of Tonesmith's effect chain
 # worker, of the output job (frames drawn on workers and streamed into the AVI, the sound

@@ -30,7 +30,7 @@
 #include "tests/frameweaver/output/OutputJobDoubles.h"
 #include "tests/support/Fnv1a.h"
 #include "tests/support/RunCommand.h"
-#include "tests/support/ScopedSearchPath.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ShownFrames.h"
 #include "tests/support/TempFolder.h"
 
@@ -38,7 +38,7 @@ namespace {
 
 using testing_support::NativeOf;
 using testing_support::RunCommand;
-using testing_support::ScopedSearchPath;
+using testing_support::ScopedEnvironment;
 using testing_support::ShellQuote;
 using testing_support::TempFolder;
 
@@ -557,7 +557,7 @@ TEST_F(OutputJobTest, WithNoToolFoundOrPickedTheMovieIsWrittenAndItsSilentScenes
   project_->server_convertible = 1;
   const std::string silent = "シーン1、2、4、5は音声なしで出力されました。";
   {
-    ScopedSearchPath nowhere(NativeOf(program_.File("no-such-folder")));
+    ScopedEnvironment nowhere("PATH", NativeOf(program_.File("no-such-folder")));
     // Here, and then handed to the server, which still gets the movie.
     ASSERT_EQ(Run("movie.avi", OUTPUT_AVI), 1);
     EXPECT_TRUE(owner_.messages.empty());
@@ -584,7 +584,7 @@ TEST_F(OutputJobTest, APickedToolIsKeptAndDecodesTheSounds) {
   SetFixedText(settings_.mp3_tool_path, "");
   ui_.fileAnswers.push_back(platform::FileDialogResult{lame_, 1});
   {
-    ScopedSearchPath nowhere(NativeOf(program_.File("no-such-folder")));
+    ScopedEnvironment nowhere("PATH", NativeOf(program_.File("no-such-folder")));
     ASSERT_EQ(Run("movie.avi", OUTPUT_AVI), 1);
   }
   EXPECT_EQ(owner_.messages, std::vector<uint32_t>{UM_OUTPUT_DONE});

@@ -17,7 +17,7 @@
 #include "common/PathUtil.h"
 #include "platform/process/ProgramSearch.h"
 #include "platform/ui/RecordingUi.h"
-#include "tests/support/ScopedSearchPath.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -25,7 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 using platform::MessageStyle;
 using testing_support::NativeOf;
-using testing_support::ScopedSearchPath;
+using testing_support::ScopedEnvironment;
 using testing_support::TempFolder;
 
 constexpr const char* ENCODER_NOT_FOUND = "エンコーダが見つかりませんでした。";
@@ -181,7 +181,7 @@ TEST_F(ToolRunnerTest, MissingReelpressIsReportedOnTopOfEveryWindow) {
 TEST_F(ToolRunnerTest, WithoutAStoredToolLameOnTheSearchPathIsUsedAndNotKept) {
   MakeTool("bin/lame", RECORDING_TOOL);
   dir_.WriteText("elsewhere/notes.txt", "");
-  ScopedSearchPath path(NativeOf(dir_.File("elsewhere")) + ":" + NativeOf(dir_.File("bin")));
+  ScopedEnvironment path("PATH", NativeOf(dir_.File("elsewhere")) + ":" + NativeOf(dir_.File("bin")));
   FrameweaverSettings settings = DefaultFrameweaverSettings();
 
   EXPECT_TRUE(DecodeMp3(dir_.File("a.mp3"), dir_.File("a.wav"), settings));
@@ -197,7 +197,7 @@ TEST_F(ToolRunnerTest, WithoutAStoredToolLameOnTheSearchPathIsUsedAndNotKept) {
 
 TEST_F(ToolRunnerTest, WithoutAToolTheUserPicksOneWhichIsKeptForTheNextCall) {
   std::string tool = MakeTool("lame", RECORDING_TOOL);
-  ScopedSearchPath nowhere(NativeOf(dir_.File("no-such-folder")));
+  ScopedEnvironment nowhere("PATH", NativeOf(dir_.File("no-such-folder")));
   FrameweaverSettings settings = DefaultFrameweaverSettings();
   ASSERT_EQ(FixedText(settings.mp3_tool_path), "");
   ui_.fileAnswers.push_back(platform::FileDialogResult{tool, 1});
@@ -214,7 +214,7 @@ TEST_F(ToolRunnerTest, WithoutAToolTheUserPicksOneWhichIsKeptForTheNextCall) {
 }
 
 TEST_F(ToolRunnerTest, CancellingThePickerFailsWithItsMessage) {
-  ScopedSearchPath nowhere(NativeOf(dir_.File("no-such-folder")));
+  ScopedEnvironment nowhere("PATH", NativeOf(dir_.File("no-such-folder")));
   FrameweaverSettings settings = DefaultFrameweaverSettings();
   EXPECT_FALSE(DecodeMp3(dir_.File("a.mp3"), dir_.File("a.wav"), settings));
   EXPECT_EQ(ui_.MessageTexts(), (std::vector<std::string>{DECODE_PROMPT, NO_SUCH_FILE}));

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "frameweaver/project/ProjectData.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WindowManager.h"
 #include "tests/support/XProgram.h"
@@ -68,6 +69,10 @@ class FrameweaverXSession : public ::testing::Test {
   // Drags a file out of a stand-in file manager onto a point of a window.
   void DropFile(const std::string& file, const XWindow& target, QPoint at);
 
+  // The programs' per-user sockets live in the temporary folder: one of the test's own keeps
+  // the Frameweaver it starts apart from those of tests running beside it.
+  testing_support::TempFolder sockets_;
+  testing_support::ScopedEnvironment temporary_{"TMPDIR", testing_support::NativeOf(sockets_.Path())};
   testing_support::TempFolder folder_;
   testing_support::TempFolder serviceData_;
   std::unique_ptr<testing_support::FwServiceProcess> service_;

@@ -52,6 +52,7 @@
 #include "tests/support/QrCodeReader.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/RunCommand.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/fwservice/FwServiceProcess.h"
 
@@ -726,8 +727,7 @@ TEST_F(MainWindowTest, TonesmithStartedTwiceLeavesOneRunningCopy) {
   // The local socket lives in the temporary folder: a folder of the test's own keeps the
   // user's Tonesmith and other tests apart from it.
   TempFolder sockets;
-  QByteArray oldTemp = qgetenv("TMPDIR");
-  qputenv("TMPDIR", QByteArray::fromStdString(testing_support::NativeOf(sockets.Path())));
+  testing_support::ScopedEnvironment temporary("TMPDIR", testing_support::NativeOf(sockets.Path()));
   RunCommand("ln -s " + ShellQuote(TONESMITH_STAND_IN) + " " + ShellQuote(testing_support::NativeOf(folder_.File("tonesmith"))));
   auto running = [&] {
     return QDir(QString::fromStdString(testing_support::NativeOf(folder_.Path())))
@@ -748,8 +748,6 @@ TEST_F(MainWindowTest, TonesmithStartedTwiceLeavesOneRunningCopy) {
     last.waitForBytesWritten(2000);
   }
   EXPECT_TRUE(WaitFor([&] { return running().isEmpty(); }, 20000));
-  qputenv("TMPDIR", oldTemp);
-  if (oldTemp.isEmpty()) qunsetenv("TMPDIR");
 }
 
 }  // namespace
