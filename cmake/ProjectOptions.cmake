@@ -10,8 +10,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-fexec-charset=CP932//TRANSLIT)
 elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  # The interpreter itself rather than a version manager's stand-in for it, which costs a
+  # tenth of a second on every compile.
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import sys; print(sys.executable)"
+                  OUTPUT_VARIABLE python OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE found)
+  if(NOT found EQUAL 0 OR NOT EXISTS "${python}")
+    set(python ${Python3_EXECUTABLE})
+  endif()
   set(launcher ${PROJECT_SOURCE_DIR}/scripts/clang-cp932.py)
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${Python3_EXECUTABLE} ${launcher} ${CMAKE_CXX_COMPILER_LAUNCHER})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${python} ${launcher} ${CMAKE_CXX_COMPILER_LAUNCHER})
   # The launcher is part of the compile: when it changes, every object is made again.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${launcher})
   file(SHA1 ${launcher} launcher_version)
