@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "common/ByteReader.h"
 #include "platform/image/ImageCodecDetail.h"
 
 namespace platform {
@@ -69,13 +68,9 @@ std::optional<ImageSize> ReadImageSize(std::span<const uint8_t> file) {
     case ImageFormat::Jpeg:
       size = ReadJpegSize(file);
       break;
-    case ImageFormat::Png: {
-      ByteReader reader(file);
-      reader.Skip(16);  // signature, IHDR length and type
-      size = ImageSize{static_cast<int32_t>(reader.BE32()), static_cast<int32_t>(reader.BE32())};
-      if (!reader.Ok()) size.reset();
+    case ImageFormat::Png:
+      size = ReadPngSize(file);
       break;
-    }
     case ImageFormat::Gif:
       size = ReadGifSize(file);
       break;

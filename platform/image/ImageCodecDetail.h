@@ -42,6 +42,7 @@ constexpr bool LITTLE_ENDIAN_HOST = std::endian::native == std::endian::little;
 namespace platform {
 // The size each header gives, checked as the decoder checks it, without decoding the picture.
 std::optional<ImageSize> ReadJpegSize(std::span<const uint8_t> file);
+std::optional<ImageSize> ReadPngSize(std::span<const uint8_t> file);
 std::optional<ImageSize> ReadBmpSize(std::span<const uint8_t> file);
 std::optional<ImageSize> ReadGifSize(std::span<const uint8_t> file);
 std::optional<ImageSize> ReadHeifSize(std::span<const uint8_t> file);

@@ -1,6 +1,6 @@
 // The chunks of a PNG file that come before its image data, walked with every length checked:
-// the iCCP profile (inflated with zlib into a bounded buffer) and whether the file says how
-// its samples are encoded.
+// the header chunk's size, the iCCP profile (inflated with zlib into a bounded buffer) and
+// whether the file says how its samples are encoded.
 
 #include <zlib.h>
 
@@ -15,6 +15,7 @@ namespace platform {
 namespace {
 
 constexpr size_t PNG_SIGNATURE_SIZE = 8;
+constexpr uint32_t PNG_HEADER_SIZE = 13;  // IHDR: width, height and five one-byte fields
 // Real profiles are a few hundred bytes to a few hundred kilobytes; a chunk that inflates
 // past this is refused rather than taking memory on a forged stream.
 constexpr size_t MAX_PROFILE_BYTES = size_t{4} << 20;
@@ -63,6 +64,21 @@ std::optional<std::span<const uint8_t>> ChunkBeforeImage(std::span<const uint8_t
 }
 
 }  // namespace
+
+std::optional<ImageSize> ReadPngSize(std::span<const uint8_t> file) {
+  // The standard puts the header chunk first. libpng also passes over unknown chunks before
+  // it, which would let the size read here and the picture it decodes differ.
+  if (file.size() < PNG_SIGNATURE_SIZE) return std::nullopt;
+  ByteReader reader(file.subspan(PNG_SIGNATURE_SIZE));
+  uint32_t length = reader.BE32();
+  std::span<const uint8_t> type = reader.Bytes(4);
+  if (!reader.Ok() || length != PNG_HEADER_SIZE || !std::equal(type.begin(), type.end(), "IHDR")) {
+    return std::nullopt;
+  }
+  ImageSize size{static_cast<int32_t>(reader.BE32()), static_cast<int32_t>(reader.BE32())};
+  if (!reader.Ok()) return std::nullopt;
+  return size;
+}
 
 std::vector<uint8_t> ReadPngIccProfile(std::span<const uint8_t> file) {
   auto data = ChunkBeforeImage(file, "iCCP");

@@ -27,6 +27,10 @@ class PngReadGuard {
 
 std::optional<PixelImage> DecodePng(std::span<const uint8_t> file, std::string* why) {
   using image_detail::Fail;
+  if (!ReadPngSize(file)) {
+    Fail(why, "not a PNG picture: it does not begin with its header chunk (IHDR)");
+    return std::nullopt;
+  }
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   PngReadGuard guard(png);

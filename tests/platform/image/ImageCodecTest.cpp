@@ -219,6 +219,13 @@ TEST(ImageCodecTest, DamagedFilesGiveNothingAndAReason) {
   bmp[28] = 24;
   std::vector<uint8_t> gif = Bytes("GIF89a");
   gif.resize(13, 0);
+  // An unknown chunk before the header chunk, which the standard puts first; its data reads
+  // as a size of 256 x 1 where a reader takes the header's place for granted.
+  auto png = *platform::EncodePng(std::vector<uint32_t>(4, 0x808080), 2, 2);
+  const uint8_t unknownChunk[] = {0, 0, 0, 13, 'd', 'I', 'D', 'A', 0, 0, 1, 0, 0, 0, 0, 1, 8, 2, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> lateHeader(png.begin(), png.begin() + 8);
+  lateHeader.insert(lateHeader.end(), std::begin(unknownChunk), std::end(unknownChunk));
+  lateHeader.insert(lateHeader.end(), png.begin() + 8, png.end());
   const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
       {"empty", {}},
       {"text", Bytes("hello, this is not a picture")},
@@ -228,6 +235,7 @@ TEST(ImageCodecTest, DamagedFilesGiveNothingAndAReason) {
       {"BMP of a huge width", bmp},
       {"GIF without a picture", gif},
       {"PNG signature only", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}},
+      {"PNG whose header chunk is not first", lateHeader},
   };
   for (const auto& [name, bytes] : cases) {
     std::string why;
@@ -235,6 +243,8 @@ TEST(ImageCodecTest, DamagedFilesGiveNothingAndAReason) {
     EXPECT_FALSE(why.empty()) << name;
   }
   EXPECT_FALSE(platform::ReadImageSize(Bytes("plain text")));
+  EXPECT_FALSE(platform::ReadImageSize(lateHeader));
+  ASSERT_TRUE(platform::DecodeImage(png));  // the same picture with its header first
   auto size = platform::ReadImageSize(jpeg);
   ASSERT_TRUE(size);
   EXPECT_EQ(size->width, 64);
