@@ -46,6 +46,10 @@ std::vector<uint8_t> InflateProfile(std::span<const uint8_t> compressed) {
   return profile;
 }
 
+bool IsChunkType(std::span<const uint8_t> type, const char* name) {
+  return type.size() == 4 && std::equal(type.begin(), type.end(), name);
+}
+
 // The data of the first chunk of this type before the image data; nothing when there is none.
 std::optional<std::span<const uint8_t>> ChunkBeforeImage(std::span<const uint8_t> file, const char* wanted) {
   if (file.size() < PNG_SIGNATURE_SIZE) return std::nullopt;
@@ -56,9 +60,8 @@ std::optional<std::span<const uint8_t>> ChunkBeforeImage(std::span<const uint8_t
     if (!reader.Ok() || length > reader.Remaining()) return std::nullopt;
     std::span<const uint8_t> data = reader.Bytes(length);
     reader.Skip(4);  // CRC, checked by libpng when the picture is decoded
-    auto is = [&](const char* name) { return std::equal(type.begin(), type.end(), name); };
-    if (is("IDAT") || is("IEND")) return std::nullopt;
-    if (is(wanted)) return data;
+    if (IsChunkType(type, "IDAT") || IsChunkType(type, "IEND")) return std::nullopt;
+    if (IsChunkType(type, wanted)) return data;
   }
   return std::nullopt;
 }
@@ -72,7 +75,7 @@ std::optional<ImageSize> ReadPngSize(std::span<const uint8_t> file) {
   ByteReader reader(file.subspan(PNG_SIGNATURE_SIZE));
   uint32_t length = reader.BE32();
   std::span<const uint8_t> type = reader.Bytes(4);
-  if (!reader.Ok() || length != PNG_HEADER_SIZE || !std::equal(type.begin(), type.end(), "IHDR")) {
+  if (!reader.Ok() || length != PNG_HEADER_SIZE || !IsChunkType(type, "IHDR")) {
     return std::nullopt;
   }
   ImageSize size{static_cast<int32_t>(reader.BE32()), static_cast<int32_t>(reader.BE32())};
