@@ -53,6 +53,8 @@ bool AviFrameStream::Add(std::span<const uint8_t> pixels) {
   return stream_ >= 0 && writer_->Write(stream_, pixels, 1, platform::AVIIF_KEYFRAME);
 }
 
+bool AviFrameStream::AddRepeat() { return stream_ >= 0 && writer_->Write(stream_, {}, 1, 0); }
+
 bool AviFrameStream::Close() { return writer_->Close(); }
 
 int WriteFramesToAvi(const std::string& aviPath, const std::string& framePrefix, int framesPerSecond,
@@ -90,19 +92,36 @@ int WriteFramesToAvi(const std::string& aviPath, const std::string& framePrefix,
 }
 
 std::optional<int> RenderFramesToAvi(const ProjectData& project, const FrameRenderRequest& request,
-                                     const std::string& aviPath, int framesPerSecond) {
+                                     const std::string& aviPath, int framesPerSecond, AviRepeats repeats) {
   auto avi = AviFrameStream::Create(aviPath, framesPerSecond);
   if (!avi) return std::nullopt;
   bool begun = false;
   bool written = true;
+  // Held, so that its buffer cannot come back from the pool as another frame's.
+  FrameBuffer last;
+  int heldRepeats = 0;  // repeats of last not yet written, so that the last frame is whole
+  auto writeHeldRepeats = [&](int count) {
+    for (int i = 0; i < count && written; ++i) written = avi->AddRepeat();
+  };
   int frames = StreamSceneFrames(project, request, [&](const FrameBuffer& frame) {
     if (!begun) {
       begun = true;
       written = avi->Begin(FrameInfoHeader(frame));
     }
+    if (repeats == AviRepeats::Empty && frame == last) {
+      ++heldRepeats;
+      return written;
+    }
+    writeHeldRepeats(heldRepeats);
+    heldRepeats = 0;
     written = written && avi->Add(FramePixels(frame));
+    if (repeats == AviRepeats::Empty) last = frame;
     return written;
   });
+  if (heldRepeats > 0) {
+    writeHeldRepeats(heldRepeats - 1);
+    written = written && avi->Add(FramePixels(last));
+  }
   written = avi->Close() && written;
   // A file without a video stream is no AVI of the show.
   if (!written || !begun) RemoveFile(aviPath);

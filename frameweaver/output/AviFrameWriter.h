@@ -26,6 +26,8 @@ class AviFrameStream {
   bool Begin(std::span<const uint8_t> infoHeader);
   // Appends one frame; false when it could not be written.
   bool Add(std::span<const uint8_t> pixels);
+  // Appends an empty chunk: the frame before, held on.
+  bool AddRepeat();
   // Completes the file, so that what was written stays readable after a failure too.
   bool Close();
 
@@ -43,9 +45,16 @@ class AviFrameStream {
 int WriteFramesToAvi(const std::string& aviPath, const std::string& framePrefix, int framesPerSecond,
                      int frameCount);
 
+// How a frame that repeats the one before is stored: with its pixels again, as every player
+// shows it, or as an empty chunk (the frame before held on), which a slide show of stills
+// needs a fraction of the bytes for. The last frame is always stored whole, so that a reader
+// that passes over empty chunks still meets the show's last picture at its time.
+enum class AviRepeats { Whole, Empty };
+
 // The same file straight from the renderer, each frame written once and no frame files: the
 // number of frames (a cancelled render gives the frames so far); 0 when the show has no
 // frames and nothing when the file could not be created or written, and then no file is
 // left.
 std::optional<int> RenderFramesToAvi(const ProjectData& project, const FrameRenderRequest& request,
-                                     const std::string& aviPath, int framesPerSecond);
+                                     const std::string& aviPath, int framesPerSecond,
+                                     AviRepeats repeats = AviRepeats::Whole);

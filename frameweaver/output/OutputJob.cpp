@@ -100,6 +100,7 @@ class Job {
   }
   void RemoveLeftovers();
   bool ForServer() const;
+  AviRepeats AviRepeatsFor() const;
   void ServerOrLocal();
   void ConvertLocally();
   bool MakeWmv(const std::string& wmv, const PhoneVideoFrame& frame);
@@ -141,6 +142,13 @@ void Job::RemoveLeftovers() {
 bool Job::ForServer() const {
   return IsPhoneVideo(kind_) && env_.settings->server_convert == 1 &&
          (message_ == UM_UPLOAD || message_ == UM_OUTPUT_DONE);
+}
+
+// An AVI that only reelpress reads here leaves repeated frames empty; one the user or the
+// server gets holds every frame whole.
+AviRepeats Job::AviRepeatsFor() const {
+  bool convertedHere = kind_ == OUTPUT_WMV || (IsPhoneVideo(kind_) && !ForServer());
+  return convertedHere ? AviRepeats::Empty : AviRepeats::Whole;
 }
 
 // The AVI goes to the conversion server, or is converted here.
@@ -262,7 +270,7 @@ int Job::Run() {
   std::optional<int> frames;
   {
     StepTimer timer(StepTime(&OutputStepTimes::frames));
-    frames = RenderFramesToAvi(project_, render, temp_.Avi(), FRAMES_PER_SECOND);
+    frames = RenderFramesToAvi(project_, render, temp_.Avi(), FRAMES_PER_SECOND, AviRepeatsFor());
   }
   bool framesWritten = frames.value_or(0) > 0;
   if (!framesWritten || Cancelled()) sound.Abandon();

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/avifile/AviWriter.h"
 #include "tests/platform/media/MediaTestTools.h"
 #include "tests/support/TempFolder.h"
 
@@ -90,6 +93,88 @@ TEST(ReelpressTest, AFrameDifferingInOneCornerIsNotTakenForARepeat) {
       }
     }
   }
+}
+
+// An AVI laid out as the output job lays it out: 12 fps pictures of 64 x 48, one chunk
+// each, then a tone as 16-bit stereo PCM after them. pictures[i] is the picture of frame i
+// (a shade); with emptyRepeats a frame showing the picture before is an empty chunk, but
+// for the last.
+void WriteShowAvi(const std::string& path, const std::vector<int>& pictures, bool emptyRepeats) {
+  constexpr int WIDTH = 64, HEIGHT = 48, RATE = 44100;
+  auto avi = platform::AviWriter::Create(path);
+  ASSERT_TRUE(avi);
+  auto put = [](std::vector<uint8_t>& bytes, size_t at, uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  platform::AviStreamHeader video;
+  video.fccType = platform::STREAM_VIDEO;
+  video.fccHandler = platform::FourCC("DIB ");
+  video.rate = 12;
+  video.frameRight = WIDTH;
+  video.frameBottom = HEIGHT;
+  std::vector<uint8_t> info(40, 0);
+  put(info, 0, 40, 4);
+  put(info, 4, WIDTH, 4);
+  put(info, 8, HEIGHT, 4);
+  put(info, 12, 1, 2);
+  put(info, 14, 24, 2);
+  put(info, 20, WIDTH * HEIGHT * 3, 4);
+  int pictureStream = avi->AddStream(video, info);
+  for (size_t frame = 0; frame < pictures.size(); ++frame) {
+    bool repeat = frame > 0 && pictures[frame] == pictures[frame - 1] && frame + 1 < pictures.size();
+    std::vector<uint8_t> pixels(WIDTH * HEIGHT * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(pictures[frame] * 40 + i % 97);
+    bool written = emptyRepeats && repeat ? avi->Write(pictureStream, {}, 1, 0)
+                                          : avi->Write(pictureStream, pixels, 1, platform::AVIIF_KEYFRAME);
+    ASSERT_TRUE(written);
+  }
+  platform::AviStreamHeader sound;
+  sound.fccType = platform::STREAM_AUDIO;
+  sound.scale = 4;
+  sound.rate = RATE * 4;
+  sound.sampleSize = 4;
+  std::vector<uint8_t> format(16, 0);
+  put(format, 0, 1, 2);  // PCM
+  put(format, 2, 2, 2);
+  put(format, 4, RATE, 4);
+  put(format, 8, RATE * 4, 4);
+  put(format, 12, 4, 2);
+  put(format, 14, 16, 2);
+  int soundStream = avi->AddStream(sound, format);
+  size_t samples = pictures.size() * RATE / 12;
+  for (size_t start = 0; start < samples; start += RATE / 10) {
+    size_t count = std::min<size_t>(RATE / 10, samples - start);
+    std::vector<uint8_t> pcm(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+      auto value = static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(static_cast<double>(start + i) * 0.06)));
+      put(pcm, i * 4, value, 2);
+      put(pcm, i * 4 + 2, value, 2);
+    }
+    ASSERT_TRUE(avi->Write(soundStream, pcm, static_cast<uint32_t>(count), platform::AVIIF_KEYFRAME));
+  }
+  ASSERT_TRUE(avi->Close());
+}
+
+// The output job leaves a repeated frame empty in the AVI it alone reads: the picture before
+// held on. The WMV is the same byte for byte as from an AVI holding every frame whole, with
+// a picture held past the ten seconds that the ASF writer would otherwise let the sound run
+// ahead of the pictures.
+TEST(ReelpressTest, EmptyChunksAreThePictureBeforeHeldOn) {
+  std::vector<int> pictures = {0, 1, 1, 1, 2};
+  pictures.insert(pictures.end(), 12 * 11, 3);
+  pictures.insert(pictures.end(), {4, 4, 1, 1, 1});
+  TempFolder folder;
+  WriteShowAvi(folder.File("whole.avi"), pictures, false);
+  WriteShowAvi(folder.File("empty.avi"), pictures, true);
+  for (const char* name : {"whole", "empty"}) {
+    std::string avi = folder.File(std::string(name) + ".avi"), wmv = folder.File(std::string(name) + ".wmv");
+    testing_support::ToolOutput result = Reelpress({avi, wmv, "64", "48", "64", "48"});
+    ASSERT_EQ(result.exitCode, 0) << name << ": " << result.text;
+    EXPECT_EQ(DecodedFrameCount(wmv), std::to_string(pictures.size())) << name;
+  }
+  // 2 + 131 + 1 + 1 repeats are empty; the last frame is whole.
+  EXPECT_EQ(folder.Read("whole.avi").size() - folder.Read("empty.avi").size(), 135u * 64 * 48 * 3);
+  EXPECT_TRUE(folder.Read("empty.wmv") == folder.Read("whole.wmv"));
 }
 
 TEST(ReelpressTest, BadArgumentsAreRefusedWithUsage) {

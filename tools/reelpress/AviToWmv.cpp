@@ -78,7 +78,6 @@ struct InputStream {
   int index = -1;
   AVStream* stream = nullptr;
   CodecPtr decoder;
-  int64_t decoded = 0;
 };
 
 class WmvConverter {
@@ -159,6 +158,10 @@ class WmvConverter {
     // The WMA encoder stamps its first packet before zero (its start-up delay). Left as it
     // is, so that the pictures start at zero instead of everything being moved later.
     raw->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
+    // Packets wait until every stream has one, however far one runs ahead, so that they are
+    // written in the order of their stamps whichever stream's come first: pictures held on
+    // through a long still come only when the next picture does, after all the sound.
+    raw->max_interleave_delta = 0;
     int written = avformat_write_header(raw, nullptr);
     if (written < 0) return Fail(AvError(request_.outputPath, written));
     return true;
@@ -270,8 +273,8 @@ class WmvConverter {
     if (!Decode(video_, nullptr)) return;
     if (audio_.index >= 0 && !Decode(audio_, nullptr)) return;
     int64_t declared = video_.stream->nb_frames;
-    if (declared > 0 && video_.decoded < declared) {
-      ReadFailed(request_.inputPath + ": the file is damaged (it ends after " + std::to_string(video_.decoded) +
+    if (declared > 0 && picturesHanded_ < declared) {
+      ReadFailed(request_.inputPath + ": the file is damaged (it ends after " + std::to_string(picturesHanded_) +
                  " of its " + std::to_string(declared) + " pictures)");
       return;
     }
@@ -304,7 +307,6 @@ class WmvConverter {
       int got = avcodec_receive_frame(in.decoder.get(), frame_.get());
       if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
       if (got < 0) return ReadFailed(request_.inputPath + ": the file is damaged");
-      ++in.decoded;
       bool ok = &in == &video_ ? TakePicture() : TakeSound();
       av_frame_unref(frame_.get());
       if (!ok) return false;
@@ -313,22 +315,37 @@ class WmvConverter {
 
   bool TakePicture() {
     AVFrame* in = frame_.get();
-    bool repeat = lastInput_ && SamePicture(in, lastInput_.get());
-    // A repeat shares the converted pixels of the picture it repeats.
-    FramePtr picture = repeat ? FramePtr(av_frame_clone(lastPicture_.get())) : ConvertPicture(in);
-    if (!picture) return repeat ? ReadFailed("out of memory") : false;
-
     int64_t stamp = in->best_effort_timestamp;
     int64_t pts = nextPicturePts_;
     if (stamp != AV_NOPTS_VALUE) {
       int64_t start = video_.stream->start_time != AV_NOPTS_VALUE ? video_.stream->start_time : 0;
       pts = av_rescale_q(stamp - start, video_.stream->time_base, videoTimeBase_);
     }
-    if (pts < nextPicturePts_) pts = nextPicturePts_;  // the encoder needs rising stamps
-    picture->pts = pts;
-    nextPicturePts_ = pts + 1;
+    // A gap between stamps is the picture before held on: an AVI's empty chunks reach no
+    // decoder. Never more pictures than the file declares, whatever its stamps say.
+    while (lastPicture_ && nextPicturePts_ < pts && !AllDeclaredHanded()) {
+      if (!HandPicture(FramePtr(av_frame_clone(lastPicture_.get())))) return false;
+    }
 
+    bool repeat = lastInput_ && SamePicture(in, lastInput_.get());
+    // A repeat shares the converted pixels of the picture it repeats.
+    FramePtr picture = repeat ? FramePtr(av_frame_clone(lastPicture_.get())) : ConvertPicture(in);
+    if (!picture) return repeat ? ReadFailed("out of memory") : false;
+    if (pts < nextPicturePts_) pts = nextPicturePts_;  // the encoder needs rising stamps
+    nextPicturePts_ = pts;
     if (!repeat) Remember(in, *picture);
+    return HandPicture(std::move(picture));
+  }
+
+  bool AllDeclaredHanded() const {
+    return video_.stream->nb_frames > 0 && picturesHanded_ >= video_.stream->nb_frames;
+  }
+
+  // Hands a picture on at the next stamp.
+  bool HandPicture(FramePtr picture) {
+    if (!picture) return ReadFailed("out of memory");
+    picture->pts = nextPicturePts_++;
+    ++picturesHanded_;
     return Hand(Converted::Kind::Picture, std::move(picture));
   }
 
@@ -453,6 +470,7 @@ class WmvConverter {
   AVRational videoTimeBase_{1, 1};
   SoundFrameEncoder sound_;
   int64_t nextPicturePts_ = 0;
+  int64_t picturesHanded_ = 0;
 };
 
 }  // namespace

@@ -295,30 +295,37 @@ TEST_F(OutputJobTest, StreamedResultsAreThoseOfTheFrameFilesByteForByte) {
 
 // Every file a video output writes, byte for byte: checksums recorded from the job as it
 // stood before reelpress and the phone converter were made to run side by side. Any change
-// of a byte is a fault here; a phone video's creation time (now) is set to zero first.
+// of a byte is a fault here; a phone video's creation time (now) is set to zero first. The
+// last cases hold one scene still for longer than the ASF writer buffers one stream ahead of
+// the other (10 s), recorded before the AVI between the frames and reelpress left out the
+// repeated pictures.
 TEST_F(OutputJobTest, EveryVideoKindIsWrittenByteForByteAsBefore) {
   MakeChecksumShow();
   const struct {
     const char* name;
     int32_t kind;
     int32_t portrait;
+    int32_t secondSceneMs;
     uint64_t checksum;
   } cases[] = {
-      {"a.avi", OUTPUT_AVI, 0, 0xaea76b5f51b736ed},
-      {"b.wmv", OUTPUT_WMV, 0, 0xe047cc7b70590932},
-      {"c.3gp", OUTPUT_3GP, 0, 0xb95618d9520f8b99},
-      {"d.3g2", OUTPUT_3G2, 0, 0xa0c1f07b094fe6ec},
-      {"e.3gp", OUTPUT_3GP, 1, 0x35d64b6f0deaced2},
+      {"a.avi", OUTPUT_AVI, 0, 750, 0xaea76b5f51b736ed},
+      {"b.wmv", OUTPUT_WMV, 0, 750, 0xe047cc7b70590932},
+      {"c.3gp", OUTPUT_3GP, 0, 750, 0xb95618d9520f8b99},
+      {"d.3g2", OUTPUT_3G2, 0, 750, 0xa0c1f07b094fe6ec},
+      {"e.3gp", OUTPUT_3GP, 1, 750, 0x35d64b6f0deaced2},
+      {"f.wmv", OUTPUT_WMV, 0, 12500, 0xb258342c06799591},
+      {"g.3gp", OUTPUT_3GP, 1, 12500, 0x379659ded4888cca},
   };
   for (const auto& c : cases) {
     project_->portrait = c.portrait;
+    project_->Scene(1).duration_ms = c.secondSceneMs;
     ASSERT_EQ(Run(c.name, c.kind), 1) << c.name;
     bool phoneVideo = c.kind == OUTPUT_3GP || c.kind == OUTPUT_3G2;
     EXPECT_EQ(Checksum(out_.Read(c.name), phoneVideo), c.checksum) << c.name << std::hex << " 0x"
                                                                   << Checksum(out_.Read(c.name), phoneVideo);
   }
   EXPECT_TRUE(ui_.messages.empty());
-  EXPECT_EQ(owner_.messages, std::vector<uint32_t>(5, UM_OUTPUT_DONE));
+  EXPECT_EQ(owner_.messages, std::vector<uint32_t>(std::size(cases), UM_OUTPUT_DONE));
 }
 
 TEST_F(OutputJobTest, EveryKindIsWrittenAndOnlyTheResultRemains) {
