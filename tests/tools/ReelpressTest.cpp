@@ -146,7 +146,8 @@ void WriteShowAvi(const std::string& path, const std::vector<int>& pictures, boo
     size_t count = std::min<size_t>(RATE / 10, samples - start);
     std::vector<uint8_t> pcm(count * 4);
     for (size_t i = 0; i < count; ++i) {
-      auto value = static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(static_cast<double>(start + i) * 0.06)));
+      double wave = 8000 * std::sin(static_cast<double>(start + i) * 0.06);
+      auto value = static_cast<uint16_t>(static_cast<int16_t>(wave));
       put(pcm, i * 4, value, 2);
       put(pcm, i * 4 + 2, value, 2);
     }

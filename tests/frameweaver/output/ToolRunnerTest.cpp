@@ -17,14 +17,17 @@
 #include "common/PathUtil.h"
 #include "platform/process/ProgramSearch.h"
 #include "platform/ui/RecordingUi.h"
+#include "tests/support/RunCommand.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using platform::MessageStyle;
 using testing_support::NativeOf;
+using testing_support::ShellQuote;
 using testing_support::ScopedEnvironment;
 using testing_support::TempFolder;
 
@@ -262,12 +265,10 @@ TEST_F(ToolRunnerTest, AToolThatWritesNothingOrFailsHalfWayFailsSilently) {
 }
 
 TEST_F(ToolRunnerTest, CancelStopsAToolThatWouldRunLong) {
-  std::string tool = MakeTool("slow", "#!/bin/sh\nexec sleep 30\n");
+  std::string started = dir_.File("started");
+  std::string tool = MakeTool("slow", "#!/bin/sh\n: > " + ShellQuote(NativeOf(started)) + "\nexec sleep 30\n");
   std::atomic<bool> cancel{false};
-  std::thread user([&cancel] {
-    std::this_thread::sleep_for(200ms);
-    cancel = true;
-  });
+  std::jthread user = testing_support::CancelWhen([&] { return std::filesystem::exists(NativeOf(started)); }, cancel);
   auto start = std::chrono::steady_clock::now();
   bool ok = RunTool(tool, {dir_.File("x")}, dir_.File("x"), &cancel);
   user.join();

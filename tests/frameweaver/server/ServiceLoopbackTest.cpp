@@ -25,6 +25,7 @@
 #include "tests/platform/media/MediaTestTools.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/tools/fwservice/FwServiceProcess.h"
 
 namespace {
@@ -173,7 +174,17 @@ TEST_F(ServiceLoopback, ConversionsAreBoundedAndLeaveNothingWhenRefused) {
   FwServiceProcess hurried(FWSERVICE, hurriedData.Path(), {"--convert-timeout", "3"});
   ASSERT_TRUE(hurried.Ready());
   auto converting = std::async(std::launch::async, [&] { return PostConversion(hurried, work_.Read("movie.avi")); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Under way once reelpress writes its WMV in the service's work folder (a part file until
+  // it is whole).
+  auto reelpressWrites = [&] {
+    std::error_code error;
+    std::string work = testing_support::NativeOf(hurriedData.Path()) + "/.work";
+    for (const auto& entry : std::filesystem::directory_iterator(work, error)) {
+      if (entry.path().extension() == ".part" || entry.path().extension() == ".wmv") return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(testing_support::WaitUntil(reelpressWrites, std::chrono::seconds(30)));
   const std::vector<uint8_t> file = PatternBytes(100000, 6);
   platform::HttpAnswer stored = platform::PostForm(hurried.ServiceUrl() + "/work/get_file.php",
                                                    "name=a.swf&data=" + Base64Encode(file), "test");

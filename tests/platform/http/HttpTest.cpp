@@ -12,6 +12,7 @@
 #include "platform/http/Http.h"
 #include "platform/ui/RecordingUi.h"
 #include "tests/platform/http/LoopbackServer.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -104,13 +105,13 @@ TEST(PostForm, GivesUpOnAServerThatNeverAnswersOrIsCancelled) {
     EXPECT_EQ(answer.error, reason);
   }
 
+  // Cancelled while it waits for the answer, on a listener that no earlier caller waits at.
+  testing_support::SilentListener unanswering;
   std::atomic<bool> cancel{false};
   platform::HttpControl patient{{}, &cancel};
-  std::thread user([&cancel] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    cancel = true;
-  });
-  platform::HttpAnswer answer = platform::PostForm(silent.Base() + "/work/get_file.php", "x=1", "Frameweaver", true, patient);
+  std::jthread user = testing_support::CancelWhen([&] { return unanswering.HasCaller(); }, cancel);
+  platform::HttpAnswer answer =
+      platform::PostForm(unanswering.Base() + "/work/get_file.php", "x=1", "Frameweaver", true, patient);
   user.join();
   EXPECT_FALSE(answer.sent);
   EXPECT_EQ(answer.end, platform::HttpEnd::Cancelled);

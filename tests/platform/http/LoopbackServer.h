@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <stdlib.h>
@@ -103,6 +104,11 @@ class SilentListener {
   SilentListener& operator=(const SilentListener&) = delete;
 
   std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // True once a caller's connection waits to be taken (none ever is).
+  bool HasCaller() const {
+    pollfd waiting{fd_, POLLIN, 0};
+    return ::poll(&waiting, 1, 0) == 1;
+  }
 
  private:
   int fd_ = -1;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -115,15 +116,15 @@ TEST(RunProcessTest, TimeLimitStopsTheProgramAndWhatItStarted) {
 }
 
 TEST(RunProcessTest, CancelFlagStopsEvenAProgramThatIgnoresTerminate) {
+  TempFolder dir;
+  std::string ignoring = dir.File("ignoring");
+  // Cancelled once the program ignores the polite signal, so that only the hard one stops it.
   std::atomic<bool> cancel{false};
-  std::thread user([&cancel] {
-    std::this_thread::sleep_for(200ms);
-    cancel = true;
-  });
+  std::jthread user = testing_support::CancelWhen([&] { return ::access(ignoring.c_str(), F_OK) == 0; }, cancel);
   ProcessOptions options;
   options.cancel = &cancel;
   auto start = std::chrono::steady_clock::now();
-  auto result = RunProcess("/bin/sh", {"-c", "trap '' TERM; sleep 30"}, options);
+  auto result = RunProcess("/bin/sh", {"-c", "trap '' TERM; : > \"$0\"; sleep 30", ignoring}, options);
   user.join();
   EXPECT_EQ(result.end, ProcessEnd::Cancelled);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
