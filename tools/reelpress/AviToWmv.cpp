@@ -159,8 +159,8 @@ class WmvConverter {
     // is, so that the pictures start at zero instead of everything being moved later.
     raw->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
     // Packets wait until every stream has one, however far one runs ahead, so that they are
-    // written in the order of their stamps whichever stream's come first: pictures held on
-    // through a long still come only when the next picture does, after all the sound.
+    // written in the order of their stamps whichever stream's reach the writer first: the
+    // pictures held on through a long still all come at once, with the picture after it.
     raw->max_interleave_delta = 0;
     int written = avformat_write_header(raw, nullptr);
     if (written < 0) return Fail(AvError(request_.outputPath, written));
