@@ -17,7 +17,9 @@ int CopyStream(platform::AviWriter& destination, platform::AviReader& source, in
   for (uint64_t p = start; p < end;) {
     uint32_t samples = 0;
     if (!source.ReadBlock(stream, static_cast<uint32_t>(p - start), block, samples) || samples == 0) return -1;
-    if (!destination.Write(copy, block, samples, platform::AVIIF_KEYFRAME)) return -1;
+    // An empty chunk holds on the sample before it and is no key frame.
+    uint32_t flags = block.empty() ? 0 : platform::AVIIF_KEYFRAME;
+    if (!destination.Write(copy, block, samples, flags)) return -1;
     p += samples;
   }
   return 0;

@@ -199,16 +199,32 @@ TEST_F(AviWriterTest, OnlyAWavOrATwoStreamFileGivesTheSoundTrack) {
   EXPECT_FALSE(dir_.Has("c.avi"));
 }
 
+// Also for repeated frames left as empty chunks, as the output job leaves them for reelpress.
 TEST_F(AviWriterTest, MovingTheVideoFileGivesTheSameFileAsCopyingIt) {
   WriteFrames(6, 5, 4);
-  ASSERT_EQ(WriteFramesToAvi(dir_.File("temp.avi"), Prefix(), 12, 6), 1);
-  dir_.Write("copy.avi", dir_.Read("temp.avi"));
   dir_.Write("temp.wav", MakeWav(3000));
-  ASSERT_TRUE(MergeSoundIntoAvi(dir_.File("copied.avi"), dir_.File("copy.avi"), dir_.File("temp.wav")));
-  ASSERT_TRUE(MergeSoundIntoMovedAvi(dir_.File("moved.avi"), dir_.File("temp.avi"), dir_.File("temp.wav")));
-  EXPECT_FALSE(dir_.Has("temp.avi"));
-  EXPECT_EQ(dir_.Read("moved.avi"), dir_.Read("copied.avi"));
-  EXPECT_EQ(Probe(NativeOf(dir_.File("moved.avi")), "codec_name,sample_rate", "a:0"), "pcm_s16le,44100\n");
+  for (bool emptyRepeats : {false, true}) {
+    if (emptyRepeats) {
+      auto avi = AviFrameStream::Create(dir_.File("temp.avi"), 12);
+      ASSERT_TRUE(avi);
+      auto first = MakeBmp(5, 4, 0), last = MakeBmp(5, 4, 1);
+      ASSERT_TRUE(avi->Begin(std::span(first.data() + 14, 40)));
+      ASSERT_TRUE(avi->Add(std::span(first.data() + 54, first.size() - 54)));
+      ASSERT_TRUE(avi->AddRepeat() && avi->AddRepeat());
+      ASSERT_TRUE(avi->Add(std::span(last.data() + 54, last.size() - 54)));
+      ASSERT_TRUE(avi->Close());
+    } else {
+      ASSERT_EQ(WriteFramesToAvi(dir_.File("temp.avi"), Prefix(), 12, 6), 1);
+    }
+    dir_.Write("copy.avi", dir_.Read("temp.avi"));
+    ASSERT_TRUE(MergeSoundIntoAvi(dir_.File("copied.avi"), dir_.File("copy.avi"), dir_.File("temp.wav")));
+    ASSERT_TRUE(MergeSoundIntoMovedAvi(dir_.File("moved.avi"), dir_.File("temp.avi"), dir_.File("temp.wav")));
+    EXPECT_FALSE(dir_.Has("temp.avi"));
+    EXPECT_EQ(dir_.Read("moved.avi"), dir_.Read("copied.avi")) << emptyRepeats;
+    std::string moved = NativeOf(dir_.File("moved.avi"));
+    EXPECT_EQ(Probe(moved, "codec_name,sample_rate", "a:0"), "pcm_s16le,44100\n");
+    EXPECT_EQ(platform::AviReader::Open(moved)->Length(0), emptyRepeats ? 4u : 6u);
+  }
 }
 
 TEST_F(AviWriterTest, AVideoFileNotOfOursIsCopiedNotMoved) {
