@@ -6,6 +6,7 @@
 #include "common/skin/SkinBitmaps.h"
 #include "common/skin/SkinButtonBar.h"
 #include "common/skin/SkinStatic.h"
+#include "frameweaver/ui/DialogBitmaps.h"
 #include "platform/qt/QtText.h"
 
 namespace {
@@ -13,7 +14,6 @@ namespace {
 constexpr int32_t QR_BACKGROUND_BITMAP = 202;
 constexpr int DIALOG_WIDTH = 433, DIALOG_HEIGHT = 234;
 constexpr int VIEW_X = 140, VIEW_Y = 10, VIEW_SIDE = 100, VIEW_MARGIN = 10;
-constexpr int32_t OK_UP_BITMAP = 192, OK_DOWN_BITMAP = 191;
 constexpr size_t MAX_ADDRESS = 259;
 
 // COLORREF pixels of the view as a Qt picture.

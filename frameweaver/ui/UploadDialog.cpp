@@ -6,12 +6,12 @@
 
 #include "common/skin/SkinButtonBar.h"
 #include "frameweaver/project/OutputKind.h"
+#include "frameweaver/ui/DialogBitmaps.h"
 #include "platform/qt/QtText.h"
 #include "platform/ui/Ui.h"
 
 namespace {
 
-constexpr int32_t UPLOAD_OK_UP_BITMAP = 192, UPLOAD_OK_DOWN_BITMAP = 191;
 constexpr int AVI_ROW = OUTPUT_AVI - 1;
 
 }  // namespace
@@ -29,7 +29,7 @@ int ChooseUploadKind(QWidget* parent) {
   auto* host = new CSkinStatic(&dialog);
   host->setObjectName(QStringLiteral("c1035"));
   int chosen = -1;
-  SkinButtonSetup ok{host, SkinRect{100, 90, 200, 120}, "", UPLOAD_OK_UP_BITMAP, UPLOAD_OK_DOWN_BITMAP, 0};
+  SkinButtonSetup ok{host, SkinRect{100, 90, 200, 120}, "", OK_UP_BITMAP, OK_DOWN_BITMAP, 0};
   CSkinButtonBar::DialogTable().Create(
       [&](int32_t) {
         if (kinds->currentIndex() == AVI_ROW) {

@@ -9,8 +9,10 @@
 
 namespace testing_support {
 
-// True as soon as the condition holds; false when it still does not once the time is up.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+// True as soon as the condition holds; false when it still does not once the time is up. A
+// condition that costs much to look at (one that starts a program) is looked at less often.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit,
+               std::chrono::milliseconds every = std::chrono::milliseconds(2));
 
 // A user who presses cancel once something has happened: a thread that sets the flag as soon
 // as the condition holds. After a minute it sets the flag all the same, so that a test whose

@@ -27,6 +27,7 @@
 #include "tests/platform/http/LoopbackServer.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 extern char** environ;
 
@@ -70,12 +71,7 @@ std::vector<pid_t> ProcessesMentioning(const std::string& text, pid_t parent = 0
 
 // Waits until the condition holds; false when it never did.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 120s) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(2ms);
-  }
-  return false;
+  return testing_support::WaitUntil(condition, limit);
 }
 
 enum class Step { Frames, Reelpress, PhoneConversion };

@@ -29,6 +29,7 @@
 #include "tests/platform/http/LoopbackServer.h"
 #include "tests/platform/media/MediaTestTools.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/tools/fwservice/RawConnection.h"
 #include "tests/tools/fwservice/ServiceClients.h"
 #include "tests/tools/fwservice/ServiceUnderTest.h"
@@ -170,14 +171,9 @@ class FwServiceCluster : public ::testing::Test {
   std::string NextLog(const std::string& role) { return logs_.File(role + "-" + std::to_string(++logCount_) + ".log"); }
 
 
-  // Waits up to a minute for the condition; whether it came.
-  bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 3000; ++i) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
+  // Waits up to a minute for the condition; whether it came. Most conditions ask Redis or
+  // read /proc, so they are looked at every 20 ms.
+  bool WaitFor(const std::function<bool()>& condition) { return testing_support::WaitUntil(condition, 60s, 20ms); }
 
   // The result as ffprobe reads it: codec, size and every frame decoded.
   void ExpectPhoneVideo(const std::vector<uint8_t>& bytes, const std::string& width, const std::string& height) {
